@@ -1,0 +1,54 @@
+# Shared helpers for our own targets.
+
+# kelto_warnings(target): warnings on and treated as errors for our own code.
+function(kelto_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+endfunction()
+
+# kelto_library(name SOURCES... [DEPS ...]): a subsystem library whose public headers
+# live in its own folder and are included as "subsystem/Header.h" from src/.
+function(kelto_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kelto_warnings(${name})
+endfunction()
+
+# kelto_test(name SOURCES... [DEPS ...] [LABELS ...] [NEEDS_DISPLAY]): a GoogleTest program
+# registered with ctest. Tests run from the build folder so "Data/..." resolves.
+find_package(GTest)
+function(kelto_test name)
+  cmake_parse_arguments(ARG "NEEDS_DISPLAY" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  kelto_warnings(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set(labels unit ${ARG_LABELS})
+  if(ARG_NEEDS_DISPLAY)
+    list(APPEND labels display)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
+# kelto_fuzzer(name SOURCES... DEPS ... SECONDS n): a libFuzzer target (clang builds only),
+# run for a bounded time as a test.
+function(kelto_fuzzer name)
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT KELTO_FUZZ)
+    return()
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  kelto_warnings(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -print_final_stats=1
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 600)
+endfunction()
