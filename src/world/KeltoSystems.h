@@ -1,0 +1,126 @@
+// The game system: owns every object of the world, the font, the message list, the menu,
+// the console, the sound system and the options, and keeps the state of play (menu,
+// demo, the running point, level and scores).
+//
+// Exactly one TSystem lives per window and rendering context: the game window creates it
+// once its context is current and frees it before the context goes. Everything in the game
+// reaches the world through GlobalSystem. Main thread only.
+//
+// Times are milliseconds (game time unless said otherwise), distances world units.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/KeltoEngine.h"
+
+class TBall;
+class TWall;
+class TPaddle;
+class TLights;
+class TBackground;
+class TParticleSystem;
+class TglFont;
+class TglMenu;
+class TglMenuItem;
+class TOutputMessages;
+class TKeltoExecutor;
+class TSoundSystem;
+class TKeltoOptions;
+
+class TSystem : public TBasicSystem {
+ public:
+  // Needs a current OpenGL context: the objects load their textures and build their
+  // display lists here. Errors (a missing data file, a failed texture) propagate.
+  explicit TSystem(TKeltoCallback *ACallback);
+  ~TSystem() override;
+
+  // Sets the OpenGL state once per context and reads the extension flags.
+  void InitGL() override;
+
+  // Advances the world by DeltaTime real milliseconds (scaled by TimeFactor) in
+  // collision-safe sub-steps of at most 100 ms.
+  void Update(float DeltaTime);
+  // Draws one frame into the back buffer; OpenGL errors end up in Messages.
+  void Render();
+  // The ball's stencil shadow volume for one light (drawn by the lights' code).
+  void RenderBallShadowVolume(const TVector3 &LightPos);
+  // Turns and moves the camera so that ball and paddles stay framed; T in ms.
+  void AutoMoveCameraStep(float T);
+  // The text overlay: credits, titles, console line, messages, status lines, menu, score.
+  void DrawOverlay();
+
+  TPaddle *GetPaddle(int Index);  // 0: the player's (near) paddle, 1: the computer's
+  int ObjectCount() const { return 3; }
+  // 0: the ball, 1: the near paddle, 2: the far paddle; nullptr otherwise or while absent.
+  T3DObject *GetObject(int Index);
+
+  // The ball left the arena at the player's end / at the computer's end.
+  void RoundLost();
+  void RoundWon();
+  // Accepts 1..99 only; recomputes the computer's error spreads.
+  void SetLevel(int32_t NewLevel);
+  void SetLosses(int32_t N);
+  void SetWins(int32_t N);
+  void SetDemoMode(bool Demo);
+  // Starts a new point (Demo: the computer plays both ends). Scores and level stay.
+  void Restart(bool Demo);
+
+  // The menu's three actions.
+  void NewGame();
+  void ShowCredits();
+  void QuitGame();
+
+  // The credits text, lines separated by CR LF.
+  static const char *CreditsText();
+
+  std::unique_ptr<TBall> Ball;
+  std::unique_ptr<TWall> Walls;
+  std::array<std::unique_ptr<TPaddle>, 2> Paddles;  // [0] near end (z = -10), [1] far end (z = +10)
+  bool AutoMoveCamera = true;
+  uint8_t RoundState = 0;                // 0 point running, 1 player lost it, 2 player won it
+  std::array<float, 4> OverlayColour{};  // RGBA of the full-screen tint; all 0 = no tint
+  std::unique_ptr<TglFont> Font;
+  std::string MessageText;  // big centred title
+  std::string SubText;      // the smaller line below it
+  std::unique_ptr<TKeltoExecutor> Executor;
+  float FadePhase = 0;  // radians, kept in (-2 pi, 0]; drives cursor blink and menu pulse
+  std::unique_ptr<TOutputMessages> Messages;
+  std::unique_ptr<TParticleSystem> Particles;
+  float TimeFactor = 1;
+  std::unique_ptr<TLights> Lights;
+  std::unique_ptr<TglMenu> Menu;
+  bool MenuShown = false;
+  bool DemoMode = false;
+  std::unique_ptr<TSoundSystem> Sound;
+  int32_t Level = 1;
+  int32_t Losses = 0;
+  int32_t Wins = 0;
+  bool ShowingCredits = false;
+  float CreditsTime = 0;  // real (unscaled) ms since the credits started
+  std::unique_ptr<TBackground> Background;
+
+ private:
+  void DrawTintQuad(const std::array<float, 4> &Colour);
+  void ReportGLErrors();
+
+  std::unique_ptr<TKeltoOptions> FOptions;  // also reachable as GlobalOptions
+};
+
+// The live game system, nullptr when there is none.
+extern TSystem *GlobalSystem;
+
+// Standard deviations of the computer's error factors for the current level: velocity
+// misjudgement (A) and position misjudgement (B).
+float ErrorSpreadA();
+float ErrorSpreadB();
+
+// One frame's simulation loop: each sub-step starts with Info reset and Info.Time set to
+// the remaining time but at most 100 ms; Step may shorten Info.Time (a collision) and the
+// remaining time drops by whatever Info.Time is after Step. Runs at least once, also for a
+// Remaining of 0. A step that no longer reduces the remaining time (an infinite or
+// astronomically large time factor) ends the frame instead of looping forever.
+void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step);
