@@ -1,0 +1,620 @@
+// The options dialog driven as a user drives it (mouse clicks and key presses through
+// QTest, offscreen), with the settings store in a temporary XDG_CONFIG_HOME. Stored values
+// are checked byte for byte against streams built here by hand.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "configtool/ConfigMainFrm.h"
+
+namespace fs = std::filesystem;
+using TBytes = std::vector<uint8_t>;
+
+namespace {
+
+// ---- component streams, built byte by byte ----
+
+TBytes ShortString(const std::string &Text) {
+  TBytes Bytes{static_cast<uint8_t>(Text.size())};
+  Bytes.insert(Bytes.end(), Text.begin(), Text.end());
+  return Bytes;
+}
+
+TBytes Concat(std::initializer_list<TBytes> Parts) {
+  TBytes All;
+  for (const TBytes &Part : Parts) All.insert(All.end(), Part.begin(), Part.end());
+  return All;
+}
+
+TBytes Bool(const std::string &Name, bool Value) { return Concat({ShortString(Name), {uint8_t(Value ? 0x09 : 0x08)}}); }
+TBytes Ident(const std::string &Name, const std::string &Identifier) {
+  return Concat({ShortString(Name), {0x07}, ShortString(Identifier)});
+}
+TBytes Int(const std::string &Name, int Value) {
+  if (Value >= -128 && Value <= 127) return Concat({ShortString(Name), {0x02, uint8_t(Value)}});
+  if (Value >= -32768 && Value <= 32767) return Concat({ShortString(Name), {0x03, uint8_t(Value), uint8_t(Value >> 8)}});
+  return Concat({ShortString(Name),
+                 {0x04, uint8_t(Value), uint8_t(Value >> 8), uint8_t(Value >> 16), uint8_t(Value >> 24)}});
+}
+
+TBytes Stream(const std::string &ClassName, std::initializer_list<TBytes> Properties) {
+  TBytes Bytes = Concat({{'T', 'P', 'F', '0'}, ShortString(ClassName), {0x00}});
+  for (const TBytes &Property : Properties) Bytes.insert(Bytes.end(), Property.begin(), Property.end());
+  Bytes.insert(Bytes.end(), {0x00, 0x00});
+  return Bytes;
+}
+TBytes Options(std::initializer_list<TBytes> Properties = {}) { return Stream("TKeltoOptions", Properties); }
+TBytes WinOptions(std::initializer_list<TBytes> Properties = {}) { return Stream("TWinKeltoOptions", Properties); }
+
+// ---- the dialog under test ----
+
+// Records error texts instead of showing a modal box.
+class TTestForm : public TConfigForm {
+ public:
+  std::vector<QString> Errors;
+
+ protected:
+  void ShowError(const QString &Text) override { Errors.push_back(Text); }
+};
+
+void Click(QWidget *Widget) { QTest::mouseClick(Widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, Widget->height() / 2)); }
+
+void Press(QWidget *Widget, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+  QTest::keyClick(Widget, Key, Modifiers);
+}
+
+class ConfigForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FHome.isValid());
+    setenv("XDG_CONFIG_HOME", FHome.path().toLocal8Bit().constData(), 1);
+  }
+  void TearDown() override {
+    // Leave nothing read-only behind for the temporary folder's clean-up.
+    std::error_code Error;
+    if (fs::exists(Key(), Error)) fs::permissions(Key(), fs::perms::owner_all, fs::perm_options::add, Error);
+  }
+
+  fs::path Key() const { return fs::path(FHome.path().toStdString()) / "Quiltmark" / "Kelto3D"; }
+
+  std::optional<TBytes> Stored(const std::string &Value) const {
+    std::ifstream File(Key() / Value, std::ios::binary);
+    if (!File) return std::nullopt;
+    return TBytes(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+  }
+  void Store(const std::string &Value, const TBytes &Bytes) {
+    fs::create_directories(Key());
+    std::ofstream(Key() / Value, std::ios::binary).write(reinterpret_cast<const char *>(Bytes.data()), Bytes.size());
+  }
+  // A non-empty folder where the value's file should be: the store cannot replace it.
+  void Block(const std::string &Value) { fs::create_directories(Key() / Value / "in-the-way"); }
+
+  static void Activate(QWidget &Form) {
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  }
+
+  QTemporaryDir FHome;
+};
+
+// ---- opening ----
+
+TEST_F(ConfigForm, FirstStartShowsTheDefaultsAndWritesNothing) {
+  TTestForm Form;
+  EXPECT_TRUE(Form.cbShadows->isChecked());
+  EXPECT_TRUE(Form.cbSound->isChecked());
+  EXPECT_TRUE(Form.cbMusic->isChecked());
+  EXPECT_FALSE(Form.cbShowFrameRate->isChecked());
+  EXPECT_TRUE(Form.cbFullscreen->isChecked());
+  EXPECT_EQ(Form.cboxTextureFilering->currentText(), "Linear mipmap filtering");
+  EXPECT_EQ(Form.cboxModelDetail->currentText(), "Normal");
+  EXPECT_EQ(Form.cboxResolution->currentText(), "640x480");
+  EXPECT_EQ(Form.cboxColorBits->currentText(), "16 bit");
+  EXPECT_FALSE(fs::exists(Key()));
+}
+
+TEST_F(ConfigForm, StoredValuesAreShown) {
+  Store("Options", Options({Ident("TextureFiltering", "tfNearest"), Bool("ShowFrameRate", true),
+                            Bool("SoundEnabled", false), Bool("Shadows", false), Ident("ModelDetail", "mdVeryHigh")}));
+  Store("WinOptions", WinOptions({Bool("Fullscreen", false), Int("Width", 800), Int("Height", 600), Int("ColorBits", 32)}));
+  TTestForm Form;
+  EXPECT_FALSE(Form.cbShadows->isChecked());
+  EXPECT_FALSE(Form.cbSound->isChecked());
+  EXPECT_TRUE(Form.cbMusic->isChecked());
+  EXPECT_TRUE(Form.cbShowFrameRate->isChecked());
+  EXPECT_FALSE(Form.cbFullscreen->isChecked());
+  EXPECT_EQ(Form.cboxTextureFilering->currentText(), "Nearest filtering");
+  EXPECT_EQ(Form.cboxModelDetail->currentText(), "Very High");
+  EXPECT_EQ(Form.cboxResolution->currentText(), "800x600");
+  EXPECT_EQ(Form.cboxColorBits->currentText(), "32 bit");
+}
+
+TEST_F(ConfigForm, DamagedStoredValuesShowTheDefaults) {
+  Store("Options", {'X', 'P', 'F', '0', 0x00});
+  Store("WinOptions", {});
+  TTestForm Form;
+  EXPECT_TRUE(Form.cbShadows->isChecked());
+  EXPECT_EQ(Form.cboxTextureFilering->currentText(), "Linear mipmap filtering");
+  EXPECT_EQ(Form.cboxResolution->currentText(), "640x480");
+  EXPECT_EQ(Form.cboxColorBits->currentText(), "16 bit");
+}
+
+// ---- each control changes its option; OK stores it ----
+
+struct TChange {
+  const char *Control;
+  void (*Use)(TConfigForm &);
+  TBytes ExpectedOptions;
+  TBytes ExpectedWinOptions;
+};
+
+TEST_F(ConfigForm, EachControlChangesItsOptionAndOKStoresIt) {
+  const TChange Cases[] = {
+      {"cboxResolution 1024x768", [](TConfigForm &F) { Press(F.cboxResolution, Qt::Key_End); }, Options(),
+       WinOptions({Int("Width", 1024), Int("Height", 768)})},
+      {"cboxResolution 800x600", [](TConfigForm &F) { Press(F.cboxResolution, Qt::Key_Down); }, Options(),
+       WinOptions({Int("Width", 800), Int("Height", 600)})},
+      {"cboxColorBits 24 bit", [](TConfigForm &F) { Press(F.cboxColorBits, Qt::Key_Down); }, Options(),
+       WinOptions({Int("ColorBits", 24)})},
+      {"cboxColorBits 32 bit", [](TConfigForm &F) { Press(F.cboxColorBits, Qt::Key_End); }, Options(),
+       WinOptions({Int("ColorBits", 32)})},
+      {"cbFullscreen", [](TConfigForm &F) { Click(F.cbFullscreen); }, Options(), WinOptions({Bool("Fullscreen", false)})},
+      {"cboxTextureFilering Linear", [](TConfigForm &F) { Press(F.cboxTextureFilering, Qt::Key_Home); },
+       Options({Ident("TextureFiltering", "tfLinear")}), WinOptions()},
+      {"cboxTextureFilering Nearest mipmap", [](TConfigForm &F) { Press(F.cboxTextureFilering, Qt::Key_Down); },
+       Options({Ident("TextureFiltering", "tfMipMapNearest")}), WinOptions()},
+      {"cbShowFrameRate", [](TConfigForm &F) { Click(F.cbShowFrameRate); }, Options({Bool("ShowFrameRate", true)}),
+       WinOptions()},
+      {"cbSound", [](TConfigForm &F) { Click(F.cbSound); }, Options({Bool("SoundEnabled", false)}), WinOptions()},
+      {"cbMusic", [](TConfigForm &F) { Click(F.cbMusic); }, Options({Bool("MusicEnabled", false)}), WinOptions()},
+      {"cbShadows", [](TConfigForm &F) { Click(F.cbShadows); }, Options({Bool("Shadows", false)}), WinOptions()},
+      {"cboxModelDetail Low", [](TConfigForm &F) { Press(F.cboxModelDetail, Qt::Key_Up); },
+       Options({Ident("ModelDetail", "mdLow")}), WinOptions()},
+      {"cboxModelDetail Very High", [](TConfigForm &F) { Press(F.cboxModelDetail, Qt::Key_End); },
+       Options({Ident("ModelDetail", "mdVeryHigh")}), WinOptions()},
+  };
+  for (const TChange &Case : Cases) {
+    SCOPED_TRACE(Case.Control);
+    fs::remove_all(Key());
+    TTestForm Form;
+    Form.show();
+    Case.Use(Form);
+    EXPECT_FALSE(fs::exists(Key())) << "written before OK";
+    Click(Form.OKBtn);
+    EXPECT_TRUE(Form.Errors.empty());
+    EXPECT_EQ(Form.result(), QDialog::Accepted);
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_EQ(Stored("Options"), Case.ExpectedOptions);
+    EXPECT_EQ(Stored("WinOptions"), Case.ExpectedWinOptions);
+  }
+}
+
+TEST_F(ConfigForm, OKWithEveryControlAtItsDefaultWritesTheShortestValues) {
+  TTestForm Form;
+  Form.show();
+  Click(Form.OKBtn);
+  const TBytes ExpectedOptions = {0x54, 0x50, 0x46, 0x30, 0x0D, 'T', 'K', 'e', 'l', 't', 'o',
+                                  'O',  'p',  't',  'i',  'o',  'n', 's', 0x00, 0x00, 0x00};
+  const TBytes ExpectedWinOptions = {0x54, 0x50, 0x46, 0x30, 0x10, 'T', 'W', 'i', 'n', 'K', 'e', 'l',
+                                     't',  'o',  'O',  'p',  't',  'i', 'o', 'n', 's', 0x00, 0x00, 0x00};
+  EXPECT_EQ(Stored("Options"), ExpectedOptions);
+  EXPECT_EQ(Stored("WinOptions"), ExpectedWinOptions);
+  EXPECT_EQ(Stored("Options")->size(), 21u);
+  EXPECT_EQ(Stored("WinOptions")->size(), 24u);
+}
+
+TEST_F(ConfigForm, AStoredModeTheListsDoNotOfferShowsNoSelectionAndSurvivesOK) {
+  const TBytes Odd = WinOptions({Int("Width", 1280), Int("Height", 1024), Int("ColorBits", 8)});
+  Store("WinOptions", Odd);
+  {
+    TTestForm Form;
+    EXPECT_EQ(Form.cboxResolution->currentIndex(), -1);
+    EXPECT_EQ(Form.cboxColorBits->currentIndex(), -1);
+    Form.show();
+    Click(Form.cbSound);  // another option changes; the mode must not
+    Click(Form.OKBtn);
+    EXPECT_EQ(Stored("WinOptions"), Odd);
+  }
+  {
+    // A width alone that matches an entry is not a match.
+    Store("WinOptions", WinOptions({Int("Width", 800), Int("Height", 480)}));
+    TTestForm Form;
+    EXPECT_EQ(Form.cboxResolution->currentIndex(), -1);
+  }
+  {
+    // Picking a size replaces the stored one; the colour depth still survives.
+    Store("WinOptions", Odd);
+    TTestForm Form;
+    Form.show();
+    Press(Form.cboxResolution, Qt::Key_Home);
+    EXPECT_EQ(Form.cboxResolution->currentText(), "640x480");
+    Click(Form.OKBtn);
+    EXPECT_EQ(Stored("WinOptions"), WinOptions({Int("ColorBits", 8)}));
+  }
+}
+
+TEST_F(ConfigForm, StoredStencilShadowsSurvivesOK) {
+  const TBytes Stencil = Options({Bool("StencilShadows", true), Ident("ModelDetail", "mdHigh")});
+  Store("Options", Stencil);
+  {
+    TTestForm Form;
+    Form.show();
+    Click(Form.OKBtn);
+    EXPECT_EQ(Stored("Options"), Stencil);
+  }
+  {
+    TTestForm Form;
+    Form.show();
+    Click(Form.cbShowFrameRate);
+    Click(Form.OKBtn);
+    EXPECT_EQ(Stored("Options"),
+              Options({Bool("ShowFrameRate", true), Bool("StencilShadows", true), Ident("ModelDetail", "mdHigh")}));
+  }
+}
+
+// ---- closing without saving, Apply ----
+
+TEST_F(ConfigForm, ClosingWithoutOKLeavesTheStoreUnchanged) {
+  struct TClose {
+    const char *Way;
+    void (*Close)(TConfigForm &);
+  };
+  const TClose Ways[] = {
+      {"Cancel button", [](TConfigForm &F) { Click(F.CancelBtn); }},
+      {"Esc", [](TConfigForm &F) { Press(F.cbSound, Qt::Key_Escape); }},
+      {"close box", [](TConfigForm &F) { F.close(); }},
+  };
+  const TBytes StoredOptions = Options({Bool("MusicEnabled", false)});
+  const TBytes StoredWinOptions = WinOptions({Int("Width", 800), Int("Height", 600)});
+  for (const TClose &Way : Ways) {
+    SCOPED_TRACE(Way.Way);
+    Store("Options", StoredOptions);
+    Store("WinOptions", StoredWinOptions);
+    TTestForm Form;
+    Form.show();
+    Click(Form.cbMusic);
+    Click(Form.cbFullscreen);
+    Press(Form.cboxResolution, Qt::Key_End);
+    Press(Form.cboxTextureFilering, Qt::Key_Home);
+    Way.Close(Form);
+    EXPECT_EQ(Form.result(), QDialog::Rejected);
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_EQ(Stored("Options"), StoredOptions);
+    EXPECT_EQ(Stored("WinOptions"), StoredWinOptions);
+  }
+  // Nothing stored at all: nothing is created either.
+  fs::remove_all(Key());
+  TTestForm Form;
+  Form.show();
+  Click(Form.cbMusic);
+  Click(Form.CancelBtn);
+  EXPECT_FALSE(fs::exists(Key()));
+}
+
+TEST_F(ConfigForm, ApplySavesAndStaysOpenAndCancelKeepsWhatApplyWrote) {
+  TTestForm Form;
+  Form.show();
+  Click(Form.cbFullscreen);
+  Press(Form.cboxColorBits, Qt::Key_End);
+  Click(Form.ApplyBtn);
+  EXPECT_TRUE(Form.isVisible());
+  const TBytes Applied = WinOptions({Bool("Fullscreen", false), Int("ColorBits", 32)});
+  EXPECT_EQ(Stored("Options"), Options());
+  EXPECT_EQ(Stored("WinOptions"), Applied);
+
+  // Apply again after another change, then Cancel a third change.
+  Click(Form.cbShowFrameRate);
+  Click(Form.ApplyBtn);
+  EXPECT_TRUE(Form.isVisible());
+  EXPECT_EQ(Stored("Options"), Options({Bool("ShowFrameRate", true)}));
+  Click(Form.cbSound);
+  Click(Form.CancelBtn);
+  EXPECT_FALSE(Form.isVisible());
+  EXPECT_EQ(Stored("Options"), Options({Bool("ShowFrameRate", true)}));
+  EXPECT_EQ(Stored("WinOptions"), Applied);
+}
+
+// ---- a store that refuses the write ----
+
+TEST_F(ConfigForm, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
+  const char *const Buttons[] = {"OK", "Apply"};
+  for (const char *Button : Buttons) {
+    for (const std::string Blocked : {"Options", "WinOptions", "key folder"}) {
+      SCOPED_TRACE(std::string(Button) + " with " + Blocked + " blocked");
+      fs::remove_all(fs::path(FHome.path().toStdString()) / "Quiltmark");
+      if (Blocked == "key folder") {
+        // A file where the folder should be: the key cannot be created.
+        fs::create_directories(Key().parent_path().parent_path());
+        std::ofstream(Key().parent_path()) << "not a folder";
+      } else {
+        Block(Blocked);
+      }
+      TTestForm Form;
+      Form.show();
+      Click(Form.cbMusic);
+      Click(std::string(Button) == "OK" ? Form.OKBtn : Form.ApplyBtn);
+      const std::string Value = Blocked == "WinOptions" ? "WinOptions" : "Options";
+      ASSERT_EQ(Form.Errors.size(), 1u);
+      EXPECT_EQ(Form.Errors[0].toStdString(), "Failed to set data for '" + Value + "'");
+      EXPECT_TRUE(Form.isVisible());
+      EXPECT_NE(Form.result(), QDialog::Accepted);
+      if (Blocked == "WinOptions") {
+        EXPECT_EQ(Stored("Options"), Options({Bool("MusicEnabled", false)}));
+      } else if (Blocked == "Options") {
+        EXPECT_FALSE(Stored("WinOptions").has_value()) << "WinOptions written after Options failed";
+      }
+      // Once the obstacle is gone, OK saves and closes.
+      fs::remove_all(fs::path(FHome.path().toStdString()) / "Quiltmark");
+      Click(Form.OKBtn);
+      EXPECT_EQ(Form.Errors.size(), 1u);
+      EXPECT_FALSE(Form.isVisible());
+      EXPECT_EQ(Stored("Options"), Options({Bool("MusicEnabled", false)}));
+      EXPECT_EQ(Stored("WinOptions"), WinOptions());
+    }
+  }
+}
+
+TEST_F(ConfigForm, AReadOnlyKeyFolderShowsTheError) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  Store("Options", Options());
+  fs::permissions(Key(), fs::perms::owner_read | fs::perms::owner_exec);
+  TTestForm Form;
+  Form.show();
+  Click(Form.OKBtn);
+  ASSERT_EQ(Form.Errors.size(), 1u);
+  EXPECT_EQ(Form.Errors[0], "Failed to set data for 'Options'");
+  EXPECT_TRUE(Form.isVisible());
+}
+
+TEST_F(ConfigForm, TheErrorIsAMessageBoxTitledWithTheDialogsCaption) {
+  Block("Options");
+  TConfigForm Form;
+  Form.show();
+  QString Title, Text;
+  QTimer::singleShot(0, [&] {
+    if (auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      Title = Box->windowTitle();
+      Text = Box->text();
+      Box->accept();
+    }
+  });
+  Click(Form.OKBtn);  // returns once the box is closed
+  EXPECT_EQ(Title, "Kelto3D Configuration");
+  EXPECT_EQ(Text, "Failed to set data for 'Options'");
+  EXPECT_TRUE(Form.isVisible());
+}
+
+// ---- keyboard ----
+
+TEST_F(ConfigForm, MnemonicsToggleTheirCheckBoxesAndFocusTheLabelledLists) {
+  TTestForm Form;
+  Activate(Form);
+  struct TMnemonic {
+    Qt::Key Key;
+    QWidget *Focused;
+    QCheckBox *Toggled;
+  };
+  const TMnemonic Cases[] = {
+      {Qt::Key_F, Form.cbFullscreen, Form.cbFullscreen},
+      {Qt::Key_O, Form.cbSound, Form.cbSound},
+      {Qt::Key_R, Form.cboxResolution, nullptr},
+      {Qt::Key_C, Form.cboxColorBits, nullptr},
+  };
+  for (const TMnemonic &Case : Cases) {
+    SCOPED_TRACE(Case.Focused->objectName().toStdString());
+    const bool Before = Case.Toggled ? Case.Toggled->isChecked() : false;
+    Press(&Form, Case.Key, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Case.Focused);
+    // A mnemonic clicks its box the way a mouse click looks: pressed first, toggled on release.
+    if (Case.Toggled) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Case.Toggled->isChecked() != Before; }));
+    }
+  }
+  // Alt+F toggles back, and the option follows the box.
+  Press(&Form, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Form.cbFullscreen->isDown(); }));
+  EXPECT_TRUE(Form.cbFullscreen->isChecked());
+  Click(Form.OKBtn);
+  EXPECT_EQ(Stored("WinOptions"), WinOptions());
+  EXPECT_EQ(Stored("Options"), Options({Bool("SoundEnabled", false)}));
+}
+
+TEST_F(ConfigForm, ASharedMnemonicMovesTheFocusBetweenItsControlsWithoutToggling) {
+  // S marks both "Shadows" and "Show frame rate", M both "Model detail" and "Music".
+  TTestForm Form;
+  Activate(Form);
+  Press(&Form, Qt::Key_S, Qt::AltModifier);
+  QWidget *First = QApplication::focusWidget();
+  Press(&Form, Qt::Key_S, Qt::AltModifier);
+  QWidget *Second = QApplication::focusWidget();
+  EXPECT_TRUE((First == Form.cbShadows && Second == Form.cbShowFrameRate) ||
+              (First == Form.cbShowFrameRate && Second == Form.cbShadows));
+  Press(&Form, Qt::Key_M, Qt::AltModifier);
+  First = QApplication::focusWidget();
+  Press(&Form, Qt::Key_M, Qt::AltModifier);
+  Second = QApplication::focusWidget();
+  EXPECT_TRUE((First == Form.cboxModelDetail && Second == Form.cbMusic) ||
+              (First == Form.cbMusic && Second == Form.cboxModelDetail));
+  EXPECT_TRUE(Form.cbShadows->isChecked());
+  EXPECT_FALSE(Form.cbShowFrameRate->isChecked());
+  EXPECT_TRUE(Form.cbMusic->isChecked());
+  // Space toggles whichever box has the focus.
+  Form.cbMusic->setFocus();
+  Press(Form.cbMusic, Qt::Key_Space);
+  EXPECT_FALSE(Form.cbMusic->isChecked());
+}
+
+TEST_F(ConfigForm, TabVisitsTheButtonsThenEachGroupInOrder) {
+  TTestForm Form;
+  Activate(Form);
+  const QWidget *const Order[] = {Form.OKBtn,          Form.CancelBtn,      Form.ApplyBtn,
+                                  Form.cbFullscreen,   Form.cboxResolution, Form.cboxColorBits,
+                                  Form.cbShadows,      Form.cboxTextureFilering, Form.cbShowFrameRate,
+                                  Form.cboxModelDetail, Form.cbSound,        Form.cbMusic,
+                                  Form.OKBtn};
+  EXPECT_EQ(QApplication::focusWidget(), Order[0]);
+  for (size_t I = 1; I < std::size(Order); ++I) {
+    Press(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Order[I]) << "step " << I;
+  }
+}
+
+TEST_F(ConfigForm, EnterPressesOKFromAnyControlButAnotherButton) {
+  struct TEnter {
+    const char *Where;
+    QWidget *(*Focus)(TConfigForm &);
+    bool Saved;
+  };
+  const TEnter Cases[] = {
+      {"check box", [](TConfigForm &F) -> QWidget * { return F.cbMusic; }, true},
+      {"list", [](TConfigForm &F) -> QWidget * { return F.cboxModelDetail; }, true},
+      {"OK", [](TConfigForm &F) -> QWidget * { return F.OKBtn; }, true},
+      {"Cancel", [](TConfigForm &F) -> QWidget * { return F.CancelBtn; }, false},
+  };
+  for (const TEnter &Case : Cases) {
+    SCOPED_TRACE(Case.Where);
+    fs::remove_all(Key());
+    TTestForm Form;
+    Activate(Form);
+    QWidget *Focus = Case.Focus(Form);
+    Focus->setFocus();
+    Press(Focus, Qt::Key_Return);
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_EQ(Stored("Options").has_value(), Case.Saved);
+    EXPECT_EQ(Form.result(), Case.Saved ? QDialog::Accepted : QDialog::Rejected);
+  }
+}
+
+// ---- the window and its layout ----
+
+TEST_F(ConfigForm, WindowIsAFixedSizeDialogWithoutMinimiseOrMaximise) {
+  TTestForm Form;
+  EXPECT_EQ(Form.windowTitle(), "Kelto3D Configuration");
+  EXPECT_EQ(Form.size(), QSize(403, 295));
+  EXPECT_EQ(Form.minimumSize(), QSize(403, 295));
+  EXPECT_EQ(Form.maximumSize(), QSize(403, 295));
+  EXPECT_FALSE(Form.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(Form.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(Form.OKBtn->isDefault());
+  EXPECT_EQ(Form.GroupBox1->title(), " Disply options ");
+  EXPECT_EQ(Form.GroupBox2->title(), " Rendering options ");
+  EXPECT_EQ(Form.GroupBox3->title(), " Sound options");
+  const QStringList Texture{"Linear filtering", "Nearest filtering", "Linear mipmap filtering",
+                            "Nearest mipmap filtering"};
+  for (int I = 0; I < Texture.size(); ++I) EXPECT_EQ(Form.cboxTextureFilering->itemText(I), Texture[I]);
+  EXPECT_EQ(Form.cboxTextureFilering->count(), 4);
+  for (QComboBox *List : Form.findChildren<QComboBox *>()) EXPECT_FALSE(List->isEditable());
+  EXPECT_EQ(Form.lblResolution->buddy(), Form.cboxResolution);
+  EXPECT_EQ(Form.lblColorBits->buddy(), Form.cboxColorBits);
+  EXPECT_EQ(Form.lblTextureFiltering->buddy(), Form.cboxTextureFilering);
+  EXPECT_EQ(Form.lblModelDetail->buddy(), Form.cboxModelDetail);
+}
+
+TEST_F(ConfigForm, ControlsSitWhereDrawnAndAreNeverNarrower) {
+  TTestForm Form;
+  struct TPlace {
+    QWidget *Control;
+    QWidget *Parent;
+    QRect Drawn;
+  };
+  const TPlace Places[] = {
+      {Form.OKBtn, &Form, {231, 260, 75, 25}},
+      {Form.CancelBtn, &Form, {319, 260, 75, 25}},
+      {Form.ApplyBtn, &Form, {143, 260, 75, 25}},
+      {Form.GroupBox1, &Form, {208, 8, 185, 153}},
+      {Form.cbFullscreen, Form.GroupBox1, {16, 24, 97, 17}},
+      {Form.lblResolution, Form.GroupBox1, {20, 56, 53, 13}},
+      {Form.cboxResolution, Form.GroupBox1, {16, 72, 145, 21}},
+      {Form.lblColorBits, Form.GroupBox1, {19, 108, 46, 13}},
+      {Form.cboxColorBits, Form.GroupBox1, {16, 124, 145, 21}},
+      {Form.GroupBox2, &Form, {8, 8, 185, 241}},
+      {Form.cbShadows, Form.GroupBox2, {16, 24, 97, 17}},
+      {Form.lblTextureFiltering, Form.GroupBox2, {16, 56, 75, 13}},
+      {Form.cboxTextureFilering, Form.GroupBox2, {16, 72, 145, 21}},
+      {Form.cbShowFrameRate, Form.GroupBox2, {16, 104, 153, 17}},
+      {Form.lblModelDetail, Form.GroupBox2, {16, 136, 60, 13}},
+      {Form.cboxModelDetail, Form.GroupBox2, {16, 152, 145, 21}},
+      {Form.GroupBox3, &Form, {208, 168, 185, 81}},
+      {Form.cbSound, Form.GroupBox3, {16, 24, 97, 17}},
+      {Form.cbMusic, Form.GroupBox3, {16, 48, 97, 17}},
+  };
+  for (const TPlace &Place : Places) {
+    SCOPED_TRACE(Place.Control->objectName().toStdString());
+    EXPECT_EQ(Place.Control->parentWidget(), Place.Parent);
+    const QRect Actual = Place.Control->geometry();
+    EXPECT_EQ(Actual.topLeft(), Place.Drawn.topLeft());
+    EXPECT_EQ(Actual.height(), Place.Drawn.height());
+    EXPECT_GE(Actual.width(), Place.Drawn.width());
+    EXPECT_LE(Actual.right(), Place.Parent->width() - 1) << "sticks out of its parent";
+  }
+}
+
+TEST_F(ConfigForm, NoCaptionOrListItemIsCutOffInTheDialogsFont) {
+  TTestForm Form;
+  Form.show();
+  for (QLabel *Label : Form.findChildren<QLabel *>()) {
+    SCOPED_TRACE(Label->text().toStdString());
+    EXPECT_GE(Label->width(), Label->fontMetrics().horizontalAdvance(QString(Label->text()).remove('&')));
+  }
+  for (QAbstractButton *Button : Form.findChildren<QAbstractButton *>()) {
+    SCOPED_TRACE(Button->text().toStdString());
+    // The box or frame is part of the size hint; the hint never exceeds what is shown.
+    if (qobject_cast<QCheckBox *>(Button)) {
+      EXPECT_GE(Button->width(), Button->sizeHint().width());
+    } else {
+      EXPECT_GE(Button->width() - 8, Button->fontMetrics().horizontalAdvance(Button->text()));
+    }
+  }
+  for (QComboBox *List : Form.findChildren<QComboBox *>()) {
+    QStyleOptionComboBox Option;
+    Option.initFrom(List);
+    Option.frame = true;
+    const QRect Field = List->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, List);
+    for (int I = 0; I < List->count(); ++I) {
+      SCOPED_TRACE(List->itemText(I).toStdString());
+      EXPECT_GE(Field.width() - 2, List->fontMetrics().horizontalAdvance(List->itemText(I)));
+    }
+  }
+  for (QGroupBox *Group : Form.findChildren<QGroupBox *>()) {
+    QStyleOptionGroupBox Option;
+    Option.initFrom(Group);
+    Option.text = Group->title();
+    Option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    const QRect Label = Group->style()->subControlRect(QStyle::CC_GroupBox, &Option, QStyle::SC_GroupBoxLabel, Group);
+    EXPECT_LE(Label.right(), Group->width() - 1) << Group->title().toStdString();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  // No display needed: the dialog is driven offscreen.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication Application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
