@@ -1,0 +1,251 @@
+#include "sound/SyncXAudioPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "engine/NewGeometry.h"
+#include "platform/Exceptions.h"
+#include "sound/XAudioThreadPlayer.h"
+
+void XACheck(int Result) {
+  if (Result != MPG123_OK) throw Exception(Format("Invalid return value: %d", Result));
+}
+
+const char *DSErrorText(TAudioResult Result) {
+  switch (static_cast<uint32_t>(Result)) {
+    case 0x80004001: return "The function called is not supported at this time.";
+    case 0x80004002: return "The requested COM interface is not available.";
+    case 0x80004005: return "An undetermined error occurred inside the DirectSound subsystem.";
+    case 0x80040110: return "The object does not support aggregation.";
+    case 0x8007000E:
+      return "The DirectSound subsystem could not allocate sufficient memory to complete the caller\xB4s request.";
+    case 0x80070057: return "An invalid parameter was passed to the returning function.";
+    case 0x8878000A:
+      return "The request failed because resources, such as a priority level, were already in use by another caller.";
+    case 0x8878001E: return "The control (volume, pan, and so forth) requested by the caller is not available.";
+    case 0x88780032: return "This function is not valid for the current state of this object.";
+    case 0x88780046: return "The caller does not have the priority level required for the function to succeed.";
+    case 0x88780064: return "The specified wave format is not supported.";
+    case 0x88780078: return "No sound driver is available for use.";
+    case 0x88780082: return "The object is already initialized.";
+    case 0x88780096: return "The buffer memory has been lost and must be restored.";
+    case 0x887800A0:
+      return "Another application has a higher priority level, preventing this call from succeeding.";
+    case 0x887800AA:
+      return "The IDirectSound::Initialize method has not been called or has not been called successfully "
+             "before other methods were called.";
+    default: return "Unrecognized Error";
+  }
+}
+
+void DSCheck(TAudioResult Result) {
+  if (Result != DS_OK) throw Exception(Format("DirectSoundError: %s", DSErrorText(Result)));
+}
+
+namespace {
+
+// libmpg123 before 1.27 needs one global initialisation; later versions ignore it.
+void InitDecoderLibrary() {
+  static std::once_flag Once;
+  std::call_once(Once, [] { mpg123_init(); });
+}
+
+std::string NativePath(std::string Name) {
+  std::replace(Name.begin(), Name.end(), '\\', '/');
+  return Name;
+}
+
+}  // namespace
+
+TXAudioFile::TXAudioFile(TXAudioPlayer &Player, const std::string &FileName, bool AutoPlay)
+    : TXAudioFile(Player, FileName) {
+  CreateBuffer();
+  if (AutoPlay) Play();
+}
+
+TXAudioFile::TXAudioFile(TXAudioPlayer &Player, const std::string &FileName) : FPlayer(Player) {
+  InitDecoderLibrary();
+  int Result = MPG123_OK;
+  FDecoder.reset(mpg123_new(nullptr, &Result));
+  if (!FDecoder) XACheck(Result != MPG123_OK ? Result : MPG123_ERR);
+  // Quiet: damaged input is normal here and must not spam standard error. Output is
+  // restricted to signed 16-bit; the announced rate and channel count are checked on decode.
+  XACheck(mpg123_param(FDecoder.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0));
+  XACheck(mpg123_format_none(FDecoder.get()));
+  const long *Rates = nullptr;
+  size_t RateCount = 0;
+  mpg123_rates(&Rates, &RateCount);
+  for (size_t I = 0; I < RateCount; ++I)
+    XACheck(mpg123_format(FDecoder.get(), Rates[I], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16));
+  XACheck(mpg123_open_feed(FDecoder.get()));
+  if (!FileName.empty()) OpenStream(FileName);
+  FInputBuffer.reset(new uint8_t[InputBlockSize]);
+}
+
+TXAudioFile::~TXAudioFile() {
+  FBuffer.reset();
+  FDecoder.reset();
+}
+
+void TXAudioFile::CreateBuffer() {
+  DSCheck(FPlayer.FDirectSound->CreateSoundBuffer(GetBufferDesc(), FBuffer));
+  std::array<TAudioNotify, SegmentCount> Positions;
+  for (int I = 0; I < SegmentCount; ++I) {
+    Positions[I].Offset = uint32_t(((I + 1) % SegmentCount) * SegmentSize);
+    Positions[I].Event = &FEvents[I];
+  }
+  DSCheck(FBuffer->SetNotificationPositions(Positions.data(), SegmentCount));
+}
+
+TAudioBufferDesc TXAudioFile::GetBufferDesc() const {
+  TAudioBufferDesc Desc;
+  Desc.Flags = DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GETCURRENTPOSITION2;
+  Desc.BufferBytes = SegmentCount * SegmentSize;
+  return Desc;
+}
+
+void TXAudioFile::OpenStream(const std::string &FileName) {
+  FStream.reset();
+  FStream.reset(std::fopen(NativePath(FileName).c_str(), "rb"));
+  if (!FStream) throw EFOpenError(Format("Cannot open file %s", FileName.c_str()));
+}
+
+void TXAudioFile::Play() {
+  if (FPlaying) return;
+  FEndSegment = -1;
+  FNextSegment = 0;
+  FEvents[SegmentCount - 1].ResetEvent();
+  // A stopped buffer keeps its cursor; the prefilled sound starts at segment 0.
+  DSCheck(FBuffer->SetCurrentPosition(0));
+  for (int I = 0; I < SegmentCount - 1; ++I) {
+    FillNextSegment();
+    FEvents[I].ResetEvent();
+  }
+  DSCheck(FBuffer->Play(DSBPLAY_LOOPING));
+  FPlaying = true;
+}
+
+void TXAudioFile::Stop() {
+  if (!FPlaying) return;
+  DSCheck(FBuffer->Stop());
+  FPlaying = false;
+}
+
+void TXAudioFile::SetPitch(float Factor) {
+  if (!FPlaying) return;
+  double Hertz = std::nearbyint(double(Factor) * AUDIO_OUTPUT_RATE);  // ties to even
+  if (!(Hertz >= DSBFREQUENCY_MIN)) Hertz = DSBFREQUENCY_MIN;
+  if (Hertz > DSBFREQUENCY_MAX) Hertz = DSBFREQUENCY_MAX;
+  DSCheck(FBuffer->SetFrequency(uint32_t(Hertz)));
+}
+
+void TXAudioFile::InputEnded() { FEndSegment = FNextSegment; }
+
+bool TXAudioFile::FillNextSegment() {
+  const int Segment = FNextSegment;
+  if (Segment == FEndSegment) return false;
+
+  void *Region = nullptr, *Region2 = nullptr;
+  uint32_t Length = 0, Length2 = 0;
+  DSCheck(FBuffer->Lock(uint32_t(Segment * SegmentSize), SegmentSize, &Region, &Length, &Region2, &Length2));
+  struct TUnlock {
+    TXAudioFile &File;
+    void *R1, *R2;
+    uint32_t L1, L2;
+    bool Done = false;
+    ~TUnlock() {
+      if (!Done) File.FBuffer->Unlock(R1, L1, R2, L2);  // on the way out of an error
+    }
+  } Unlock{*this, Region, Region2, Length, Length2};
+
+  uint8_t *Out = static_cast<uint8_t *>(Region);
+  uint32_t Filled = 0;
+  // A music list can switch to a file that holds no sound at all (empty, damaged); a second
+  // end of input without decoded sound in between pads this segment with silence and leaves
+  // the next try to the next segment, so a list of such files cannot hold the thread here.
+  bool EndedWithoutSound = false;
+  while (Filled < Length) {
+    if (FEndSegment == -1 && FDecodedBytes == 0) {
+      unsigned char *Audio = nullptr;
+      size_t Bytes = 0;
+      off_t FrameNumber = 0;
+      const int Result = mpg123_decode_frame(FDecoder.get(), &FrameNumber, &Audio, &Bytes);
+      if (Result == MPG123_OK) {
+        FDecodedData = Audio;
+        FDecodedBytes = Audio ? Bytes : 0;
+        if (FDecodedBytes > 0) EndedWithoutSound = false;
+      } else if (Result == MPG123_NEW_FORMAT) {
+        long Rate = 0;
+        int Channels = 0, Encoding = 0;
+        XACheck(mpg123_getformat(FDecoder.get(), &Rate, &Channels, &Encoding));
+        if (Rate != long(AUDIO_OUTPUT_RATE) || Channels != 2 || Encoding != MPG123_ENC_SIGNED_16) XACheck(Result);
+        continue;
+      } else if (Result == MPG123_NEED_MORE) {
+        size_t Read = FStream ? std::fread(FInputBuffer.get(), 1, InputBlockSize, FStream.get()) : 0;
+        if (Read == 0) {
+          if (EndedWithoutSound) {
+            std::memset(Out + Filled, 0, Length - Filled);
+            break;
+          }
+          EndedWithoutSound = true;
+          InputEnded();
+        } else {
+          XACheck(mpg123_feed(FDecoder.get(), FInputBuffer.get(), Read));
+        }
+        continue;
+      } else {
+        XACheck(Result);
+      }
+    }
+    if (FEndSegment == -1) {
+      const size_t Copy = std::min<size_t>(Length - Filled, FDecodedBytes);
+      std::memcpy(Out + Filled, FDecodedData, Copy);
+      FDecodedData += Copy;
+      FDecodedBytes -= Copy;
+      Filled += uint32_t(Copy);
+    } else {
+      std::memset(Out + Filled, 0, Length - Filled);
+      Filled = Length;
+    }
+  }
+  Unlock.Done = true;
+  DSCheck(FBuffer->Unlock(Region, Length, Region2, Length2));
+  FNextSegment = (Segment + 1) % SegmentCount;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TXAudioFileList::TXAudioFileList(TXAudioPlayer &Player) : TXAudioFile(Player, std::string()) {
+  CreateBuffer();
+  if (!Player.FMusicFiles.empty()) Play();
+}
+
+TXAudioFileList::~TXAudioFileList() {
+  FBuffer.reset();
+  FDecoder.reset();
+  if (FPlayer.FBackgroundMusic == this) FPlayer.FBackgroundMusic = nullptr;
+}
+
+void TXAudioFileList::InputEnded() {
+  const auto &Files = FPlayer.FMusicFiles;
+  if (Files.empty()) {
+    TXAudioFile::InputEnded();
+    return;
+  }
+  CloseStream();
+  OpenStream(Files[size_t(RandomInt(int(Files.size())))]);
+}
+
+bool TXAudioFileList::FillNextSegment() {
+  if (!TXAudioFile::FillNextSegment()) Stop();
+  return true;
+}
+
+TAudioBufferDesc TXAudioFileList::GetBufferDesc() const {
+  TAudioBufferDesc Desc = TXAudioFile::GetBufferDesc();
+  Desc.Flags |= DSBCAPS_CTRLFREQUENCY;
+  return Desc;
+}

@@ -1,0 +1,147 @@
+#include "sound/XAudioThreadPlayer.h"
+
+#include <algorithm>
+
+#include "platform/Exceptions.h"
+
+// ---------------------------------------------------------------------------------------------
+// Commands (player thread)
+
+void TPlayFileCommand::Execute(TXAudioPlayer &Player) {
+  Player.AddFile(std::make_unique<TXAudioFile>(Player, FFileName, true));
+}
+
+void TAddBackgroundCommand::Execute(TXAudioPlayer &Player) {
+  Player.FMusicFiles.push_back(FFileName);
+  if (Player.FBackgroundMusic && !Player.FBackgroundMusic->Playing()) Player.FBackgroundMusic->Play();
+}
+
+void TSetBackgroundMusicEnabledCommand::Execute(TXAudioPlayer &Player) {
+  if (FEnabled == (Player.FBackgroundMusic != nullptr)) return;
+  if (FEnabled) {
+    auto Music = std::make_unique<TXAudioFileList>(Player);
+    Player.FBackgroundMusic = Music.get();
+    Player.AddFile(std::move(Music));
+  } else {
+    Player.RemoveFile(Player.FBackgroundMusic);
+  }
+}
+
+void TSetBackgroundPitchCommand::Execute(TXAudioPlayer &Player) {
+  if (Player.FBackgroundMusic) Player.FBackgroundMusic->SetPitch(FPitch);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXAudioPlayer (player thread)
+
+TXAudioPlayer::~TXAudioPlayer() {
+  FPlayingFiles.clear();
+  DoneDirectSound();
+}
+
+void TXAudioPlayer::InitDirectSound() {
+  auto Device = std::make_unique<TAudioDevice>();
+  DSCheck(Device->OpenOutput());
+  FDirectSound = std::move(Device);
+}
+
+void TXAudioPlayer::DoneDirectSound() { FDirectSound.reset(); }
+
+void TXAudioPlayer::CollectEvents(std::vector<TEvent *> &Events) {
+  for (auto &File : FPlayingFiles) Events.push_back(&File->NextSegmentEvent());
+}
+
+void TXAudioPlayer::ServeFile(size_t Index) {
+  TXAudioFile *File = FPlayingFiles.at(Index).get();
+  if (!File->FillNextSegment()) RemoveFile(File);
+}
+
+void TXAudioPlayer::RunCommands(std::vector<std::unique_ptr<TCommand>> &Batch) {
+  while (!Batch.empty()) {
+    std::unique_ptr<TCommand> Command = std::move(Batch.back());
+    Batch.pop_back();
+    Command->Execute(*this);
+  }
+}
+
+void TXAudioPlayer::AddFile(std::unique_ptr<TXAudioFile> File) { FPlayingFiles.push_back(std::move(File)); }
+
+void TXAudioPlayer::RemoveFile(TXAudioFile *File) {
+  auto Found = std::find_if(FPlayingFiles.begin(), FPlayingFiles.end(),
+                            [File](const std::unique_ptr<TXAudioFile> &P) { return P.get() == File; });
+  if (Found == FPlayingFiles.end()) return;
+  std::unique_ptr<TXAudioFile> Removed = std::move(*Found);
+  FPlayingFiles.erase(Found);
+  Removed.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXAudioThreadPlayer
+
+TXAudioThreadPlayer::TXAudioThreadPlayer() : FThread([this] { Execute(); }) {}
+
+TXAudioThreadPlayer::~TXAudioThreadPlayer() {
+  FTerminated = true;
+  FCommandEvent.SetEvent();
+  if (FThread.joinable()) FThread.join();
+}
+
+void TXAudioThreadPlayer::Queue(std::unique_ptr<TCommand> Command) {
+  {
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    // Once the thread has ended nothing would ever run it (the game queues a pitch
+    // command every frame), so it is dropped here.
+    if (FFinished) return;
+    FCommands.push_back(std::move(Command));
+  }
+  FCommandEvent.SetEvent();
+}
+
+void TXAudioThreadPlayer::PlayFile(const std::string &FileName) {
+  Queue(std::make_unique<TPlayFileCommand>(FileName));
+}
+
+void TXAudioThreadPlayer::AddBackground(const std::string &FileName) {
+  Queue(std::make_unique<TAddBackgroundCommand>(FileName));
+}
+
+void TXAudioThreadPlayer::SetBackgroundMusicEnabled(bool Enabled) {
+  Queue(std::make_unique<TSetBackgroundMusicEnabledCommand>(Enabled));
+}
+
+void TXAudioThreadPlayer::SetBackgroundPitch(float Pitch) {
+  Queue(std::make_unique<TSetBackgroundPitchCommand>(Pitch));
+}
+
+// The thread body. Any error ends it: the player (and with it every playing file and the
+// output) is freed on the way out and the error is dropped; the game goes on silent.
+void TXAudioThreadPlayer::Execute() {
+  try {
+    TXAudioPlayer Player;
+    Player.InitDirectSound();
+    std::vector<TEvent *> Events;
+    std::vector<std::unique_ptr<TCommand>> Batch;
+    while (!FTerminated) {
+      Events.clear();
+      Player.CollectEvents(Events);
+      Events.push_back(&FCommandEvent);
+      const int Index = WaitForAny(Events);
+      if (Index < 0 || size_t(Index) >= Events.size()) throw EPlatformError("Wait for audio events failed");
+      if (size_t(Index) + 1 == Events.size()) {
+        {
+          std::lock_guard<std::mutex> Guard(FCommandsLock);
+          Batch.swap(FCommands);
+        }
+        Player.RunCommands(Batch);
+      } else {
+        Player.ServeFile(size_t(Index));
+      }
+    }
+  } catch (...) {
+    // Dropped: the thread ends and nothing more is heard.
+  }
+  std::vector<std::unique_ptr<TCommand>> Dropped;
+  std::lock_guard<std::mutex> Guard(FCommandsLock);
+  FFinished = true;
+  Dropped.swap(FCommands);
+}

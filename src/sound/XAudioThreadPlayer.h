@@ -1,0 +1,124 @@
+// The audio player thread and its command queue.
+//
+// TXAudioThreadPlayer runs one thread that owns the audio output, every playing MP3 file and
+// the background music. The game's main thread only queues commands (PlayFile,
+// AddBackground, SetBackgroundMusicEnabled, SetBackgroundPitch); none of them waits for the
+// command to run or learns of its failure. The thread sleeps in one wait on the next-segment
+// event of every playing file and on the command event; files earlier in the list come
+// before the commands. Queued commands run as one batch, newest first. Any error ends the
+// thread silently with every sound stopped; later commands are dropped.
+//
+// TXAudioPlayer is the state the thread works on (device, playing files, music); everything
+// in it belongs to the one thread that runs the player.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Events.h"
+#include "sound/SyncXAudioPlayer.h"
+
+class TXAudioPlayer;
+
+class TCommand {
+ public:
+  virtual ~TCommand() = default;
+  virtual void Execute(TXAudioPlayer &Player) = 0;
+};
+
+// Starts the file at once and adds it to the playing files.
+class TPlayFileCommand : public TCommand {
+ public:
+  explicit TPlayFileCommand(std::string FileName) : FFileName(std::move(FileName)) {}
+  void Execute(TXAudioPlayer &Player) override;
+  std::string FFileName;
+};
+
+// Appends a music file; restarts the music object when it exists and has stopped.
+class TAddBackgroundCommand : public TCommand {
+ public:
+  explicit TAddBackgroundCommand(std::string FileName) : FFileName(std::move(FileName)) {}
+  void Execute(TXAudioPlayer &Player) override;
+  std::string FFileName;
+};
+
+// Creates the music object (playing at once when there are music files) or frees it.
+class TSetBackgroundMusicEnabledCommand : public TCommand {
+ public:
+  explicit TSetBackgroundMusicEnabledCommand(bool Enabled) : FEnabled(Enabled) {}
+  void Execute(TXAudioPlayer &Player) override;
+  bool FEnabled;
+};
+
+// Sets the music's playback speed (1 = normal); only while the music plays.
+class TSetBackgroundPitchCommand : public TCommand {
+ public:
+  explicit TSetBackgroundPitchCommand(float Pitch) : FPitch(Pitch) {}
+  void Execute(TXAudioPlayer &Player) override;
+  float FPitch;
+};
+
+class TXAudioPlayer {
+ public:
+  TXAudioPlayer() = default;
+  TXAudioPlayer(const TXAudioPlayer &) = delete;
+  TXAudioPlayer &operator=(const TXAudioPlayer &) = delete;
+  // Frees every playing file (silencing it), then the output.
+  ~TXAudioPlayer();
+
+  // Opens the output device: "DirectSoundError: ..." when there is none.
+  void InitDirectSound();
+  void DoneDirectSound();
+
+  // The next-segment event of every playing file, in list order.
+  void CollectEvents(std::vector<TEvent *> &Events);
+  // Serves a fired next-segment event of playing file Index; frees the file when finished.
+  void ServeFile(size_t Index);
+  // Runs a batch from its last (newest) command to its first, freeing each after it ran.
+  void RunCommands(std::vector<std::unique_ptr<TCommand>> &Batch);
+
+  void AddFile(std::unique_ptr<TXAudioFile> File);
+  void RemoveFile(TXAudioFile *File);  // frees it
+
+  // Declared in construction order; the destructor frees the files before the device.
+  std::unique_ptr<TAudioDevice> FDirectSound;
+  std::vector<std::unique_ptr<TXAudioFile>> FPlayingFiles;
+  TXAudioFileList *FBackgroundMusic = nullptr;  // in FPlayingFiles while set
+  std::vector<std::string> FMusicFiles;
+};
+
+class TXAudioThreadPlayer {
+ public:
+  // Starts the thread, which opens the output before it serves anything; commands queued
+  // meanwhile wait.
+  TXAudioThreadPlayer();
+  TXAudioThreadPlayer(const TXAudioThreadPlayer &) = delete;
+  TXAudioThreadPlayer &operator=(const TXAudioThreadPlayer &) = delete;
+  // Stops the thread and returns after it has ended; every sound has stopped by then.
+  ~TXAudioThreadPlayer();
+
+  // Main thread. Each queues one command and returns at once.
+  void PlayFile(const std::string &FileName);
+  void AddBackground(const std::string &FileName);
+  void SetBackgroundMusicEnabled(bool Enabled);
+  void SetBackgroundPitch(float Pitch);
+
+  // False once the thread has ended (an error, or the destructor).
+  bool Running() const { return !FFinished.load(); }
+
+ private:
+  void Queue(std::unique_ptr<TCommand> Command);
+  void Execute();
+
+  TEvent FCommandEvent;
+  std::mutex FCommandsLock;
+  std::vector<std::unique_ptr<TCommand>> FCommands;  // oldest first; guarded by FCommandsLock
+  std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FFinished{false};                // set under FCommandsLock
+  std::thread FThread;                               // last: starts after the rest exists
+};
