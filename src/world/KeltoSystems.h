@@ -104,6 +104,8 @@ class TSystem : public TBasicSystem {
   std::unique_ptr<TBackground> Background;
 
  private:
+  // Frees the owned objects in their fixed order (also when construction fails halfway).
+  void FreeAll();
   void DrawTintQuad(const std::array<float, 4> &Colour);
   void ReportGLErrors();
 
@@ -124,3 +126,6 @@ float ErrorSpreadB();
 // Remaining of 0. A step that no longer reduces the remaining time (an infinite or
 // astronomically large time factor) ends the frame instead of looping forever.
 void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step);
+
+// Music speed for a ball flying at Speed units per ms: 1 at 0.02, never below 0.8.
+float MusicPitch(float Speed);
