@@ -70,9 +70,16 @@ TXAudioFile::TXAudioFile(TXAudioPlayer &Player, const std::string &FileName) : F
   int Result = MPG123_OK;
   FDecoder.reset(mpg123_new(nullptr, &Result));
   if (!FDecoder) XACheck(Result != MPG123_OK ? Result : MPG123_ERR);
-  // Quiet: damaged input is normal here and must not spam standard error. Output is
-  // restricted to signed 16-bit; the announced rate and channel count are checked on decode.
+  // Quiet: damaged input is normal here and must not spam standard error. No gapless
+  // trimming: every frame decodes whole to one segment, and a music list that goes on with
+  // the next file in the same decoder must not be cut at the first file's recorded length.
+  // Output is restricted to signed 16-bit; the announced rate and channel count are checked
+  // on decode.
   XACheck(mpg123_param(FDecoder.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0));
+  XACheck(mpg123_param(FDecoder.get(), MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0));
+  // Bytes that are not MPEG audio (damage, junk between files of the music list) are
+  // skipped however many there are, and play as nothing rather than as an error.
+  XACheck(mpg123_param(FDecoder.get(), MPG123_RESYNC_LIMIT, -1, 0));
   XACheck(mpg123_format_none(FDecoder.get()));
   const long *Rates = nullptr;
   size_t RateCount = 0;
