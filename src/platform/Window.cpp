@@ -1,0 +1,508 @@
+#include "platform/Window.h"
+
+#include "platform/Exceptions.h"
+#include "platform/GL.h"
+#include "platform/Keyboard.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+
+namespace {
+
+// The key under which an SDL window keeps a pointer to its TPlatformWindow.
+constexpr const char *WindowDataKey = "TPlatformWindow";
+// Set in an SDL user event's data2 above the 32 LParam bits: WParam is a string ticket.
+constexpr uint64_t CarriesStringFlag = uint64_t(1) << 32;
+
+std::mutex LiveWindowsLock;
+std::map<uint32_t, TPlatformWindow *> LiveWindows;  // by Id; referring, not owning
+std::atomic<uint32_t> NextWindowId{1};
+
+std::set<std::string> WindowClasses;  // main thread only
+
+std::mutex PostedStringsLock;
+std::map<uint32_t, std::string> PostedStrings;
+uint32_t NextTicket = 1;
+
+std::deque<TQueuedMessage> Translated;  // messages made from system events, not yet taken
+
+std::optional<SDL_DisplayMode> FullscreenMode;
+
+uint32_t PostedEventType() {
+  static const uint32_t Type = SDL_RegisterEvents(1);
+  return Type;
+}
+
+bool EnsureVideo() {
+  // A close button closes its window only; the loop decides when the program ends.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+TPlatformWindow *FromSystemId(uint32_t SystemId) {
+  SDL_Window *Window = SDL_GetWindowFromID(SystemId);
+  if (Window == nullptr) return nullptr;
+  return static_cast<TPlatformWindow *>(SDL_GetWindowData(Window, WindowDataKey));
+}
+
+void SetGLAttributes(const TPixelFormat &Format, int DepthBits) {
+  SDL_GL_ResetAttributes();
+  int Red = 3, Green = 3, Blue = 2;  // the smallest RGB format; anything will do
+  if (Format.ColorBits >= 24) Red = Green = Blue = 8;
+  else if (Format.ColorBits == 15) Red = Green = Blue = 5;
+  else if (Format.ColorBits >= 16) { Red = 5; Green = 6; Blue = 5; }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, Red);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, Green);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, Blue);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, DepthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, Format.StencilBits);
+}
+
+struct TSystemWindowShape {
+  std::string Caption;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  uint32_t Flags = 0;
+};
+
+// Creates the SDL window for Format with a depth buffer of DepthBits; nullptr on failure.
+SDL_Window *CreateSystemWindow(const TSystemWindowShape &Shape, const TPixelFormat *Format, int DepthBits) {
+  if (Format != nullptr) SetGLAttributes(*Format, DepthBits);
+  else SDL_GL_ResetAttributes();
+  return SDL_CreateWindow(Shape.Caption.c_str(), Shape.X, Shape.Y, Shape.Width, Shape.Height,
+                          Shape.Flags | SDL_WINDOW_OPENGL);
+}
+
+bool ApplyFullscreen(SDL_Window *Window) {
+  if (!FullscreenMode) return true;
+  return SDL_SetWindowDisplayMode(Window, &*FullscreenMode) == 0 &&
+         SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+void Queue(TPlatformWindow *Window, uint32_t Msg, uint32_t WParam, uint32_t LParam) {
+  if (Window == nullptr) return;
+  TQueuedMessage Queued;
+  Queued.WindowId = Window->Id();
+  Queued.Message.Msg = Msg;
+  Queued.Message.WParam = WParam;
+  Queued.Message.LParam = LParam;
+  Translated.push_back(Queued);
+}
+
+// Key-downs that produce a character without any text input, as TranslateMessage does.
+uint32_t ControlCharacter(uint32_t VirtualKey) {
+  switch (VirtualKey) {
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+void TranslateEvent(const SDL_Event &Event) {
+  if (Event.type == PostedEventType()) {
+    TQueuedMessage Queued;
+    Queued.WindowId = Event.user.windowID;
+    Queued.Message.Msg = static_cast<uint32_t>(Event.user.code);
+    Queued.Message.WParam = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Event.user.data1));
+    const uint64_t Data2 = reinterpret_cast<uintptr_t>(Event.user.data2);
+    Queued.Message.LParam = static_cast<uint32_t>(Data2);
+    Queued.CarriesString = (Data2 & CarriesStringFlag) != 0;
+    Translated.push_back(Queued);
+    return;
+  }
+  switch (Event.type) {
+    case SDL_QUIT: {
+      // An interrupt or a session ending: every window is asked to close.
+      std::lock_guard Guard(LiveWindowsLock);
+      for (auto &[Id, Window] : LiveWindows) Queue(Window, WM_CLOSE, 0, 0);
+      break;
+    }
+    case SDL_WINDOWEVENT: {
+      TPlatformWindow *Window = FromSystemId(Event.window.windowID);
+      switch (Event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED: Queue(Window, WM_PAINT, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: Queue(Window, WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (Window != nullptr) {
+            int Width = 0, Height = 0;
+            Window->GetClientSize(Width, Height);
+            const uint32_t Flags = SDL_GetWindowFlags(Window->SystemWindow());
+            const uint32_t Kind = (Flags & SDL_WINDOW_MAXIMIZED) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED;
+            Queue(Window, WM_SIZE, Kind, MakeLong(static_cast<uint32_t>(Width), static_cast<uint32_t>(Height)));
+          }
+          break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      TPlatformWindow *Window = FromSystemId(Event.key.windowID);
+      const uint32_t VirtualKey = VirtualKeyFromSDL(Event.key.keysym.sym, Event.key.keysym.scancode);
+      if (Window == nullptr || VirtualKey == 0) break;
+      // LParam: repeat count 1; bit 30 the key was down before; bit 31 it is being released.
+      uint32_t LParam = 1;
+      if (Event.type == SDL_KEYUP) LParam |= 0xC0000000u;
+      else if (Event.key.repeat != 0) LParam |= 0x40000000u;
+      Queue(Window, Event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, VirtualKey, LParam);
+      if (Event.type == SDL_KEYDOWN) {
+        const uint32_t Char = ControlCharacter(VirtualKey);
+        if (Char != 0) Queue(Window, WM_CHAR, Char, 1);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      TPlatformWindow *Window = FromSystemId(Event.text.windowID);
+      for (const char Char : Utf8ToWindows1252(Event.text.text))
+        Queue(Window, WM_CHAR, static_cast<unsigned char>(Char), 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool PostEvent(TPlatformWindow *Window, uint32_t Msg, uint32_t WParam, uint32_t LParam, bool CarriesString) {
+  uint32_t WindowId = 0;
+  if (Window != nullptr) {
+    std::lock_guard Guard(LiveWindowsLock);
+    auto Found = LiveWindows.find(Window->Id());
+    if (Found == LiveWindows.end() || Found->second != Window) {
+      SDL_SetError("Invalid window handle.");
+      return false;
+    }
+    WindowId = Window->Id();
+  }
+  SDL_Event Event{};
+  Event.type = PostedEventType();
+  Event.user.windowID = WindowId;
+  Event.user.code = static_cast<int32_t>(Msg);
+  Event.user.data1 = reinterpret_cast<void *>(static_cast<uintptr_t>(WParam));
+  Event.user.data2 = reinterpret_cast<void *>(static_cast<uintptr_t>(LParam | (CarriesString ? CarriesStringFlag : 0)));
+  return SDL_PushEvent(&Event) == 1;
+}
+
+}  // namespace
+
+std::string LastPlatformError() {
+  const char *Text = SDL_GetError();
+  if (Text == nullptr || *Text == '\0') return "A platform function failed";
+  return Text;
+}
+
+void RaiseLastPlatformError() { throw EPlatformError(LastPlatformError()); }
+
+bool RegisterWindowClass(const std::string &ClassName) {
+  if (ClassName.empty()) {
+    SDL_SetError("Invalid window class name.");
+    return false;
+  }
+  if (!WindowClasses.insert(ClassName).second) {
+    SDL_SetError("Class already exists.");
+    return false;
+  }
+  return true;
+}
+
+bool UnregisterWindowClass(const std::string &ClassName) {
+  if (WindowClasses.erase(ClassName) == 0) {
+    SDL_SetError("Class does not exist.");
+    return false;
+  }
+  return true;
+}
+
+bool WindowClassRegistered(const std::string &ClassName) { return WindowClasses.count(ClassName) != 0; }
+
+// TPlatformWindow
+
+TPlatformWindow::TPlatformWindow(uint32_t Id, const std::string &ClassName, uint32_t Style)
+    : FId(Id), FClassName(ClassName), FStyle(Style) {}
+
+TPlatformWindow::~TPlatformWindow() {
+  {
+    std::lock_guard Guard(LiveWindowsLock);
+    LiveWindows.erase(FId);
+  }
+  if (FWindow != nullptr) SDL_DestroyWindow(FWindow);
+}
+
+void TPlatformWindow::Attach(SDL_Window *Window, const TPixelFormat &MadeFor, int DepthBits) {
+  FWindow = Window;
+  FMadeFor = MadeFor;
+  FMadeWithDepth = DepthBits;
+  SDL_SetWindowData(FWindow, WindowDataKey, this);
+}
+
+void TPlatformWindow::SetProcedure(TWindowProcedure Procedure) { FProcedure = std::move(Procedure); }
+
+void TPlatformWindow::Deliver(TMessage &Message) {
+  if (FProcedure) FProcedure(Message);
+  else Message.Result = DefWindowProc(this, Message);
+}
+
+void TPlatformWindow::Show() { SDL_ShowWindow(FWindow); }
+
+bool TPlatformWindow::Visible() const { return (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_SHOWN) != 0; }
+
+bool TPlatformWindow::Fullscreen() const { return (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void TPlatformWindow::GetClientSize(int &Width, int &Height) const { SDL_GL_GetDrawableSize(FWindow, &Width, &Height); }
+
+std::string TPlatformWindow::Caption() const { return SDL_GetWindowTitle(FWindow); }
+
+uint32_t TPlatformWindow::SystemId() const { return SDL_GetWindowID(FWindow); }
+
+TPlatformWindow *TPlatformWindow::Find(uint32_t Id) {
+  std::lock_guard Guard(LiveWindowsLock);
+  auto Found = LiveWindows.find(Id);
+  return Found == LiveWindows.end() ? nullptr : Found->second;
+}
+
+std::unique_ptr<TPlatformWindow> CreatePlatformWindow(const TWindowCreateInfo &Info) {
+  if (!WindowClassRegistered(Info.ClassName)) {
+    SDL_SetError("Cannot find window class.");
+    return nullptr;
+  }
+  if (!EnsureVideo()) return nullptr;
+  TSystemWindowShape Shape{Info.Caption, Info.X, Info.Y, Info.Width, Info.Height, SDL_WINDOW_HIDDEN};
+  if ((Info.Style & WS_POPUP) != 0) Shape.Flags |= SDL_WINDOW_BORDERLESS;
+  if ((Info.Style & WS_THICKFRAME) != 0) Shape.Flags |= SDL_WINDOW_RESIZABLE;
+
+  // The system may choose the window's visual from the pixel format, so the window is made
+  // for the format its first context will want. When that format cannot be had, the window
+  // is made with the system's defaults and the context creation reports the failure.
+  TPixelFormat MadeFor = Info.PixelFormat;
+  int DepthBits = 0;
+  SDL_Window *Window = nullptr;
+  if (MadeFor.ColorBits >= 0 && MadeFor.StencilBits >= 0) {
+    // Mesa has no 32-bit depth buffer with a stencil buffer; take the closest.
+    for (const int Depth : {32, 24}) {
+      DepthBits = Depth;
+      Window = CreateSystemWindow(Shape, &MadeFor, Depth);
+      if (Window != nullptr) break;
+    }
+  }
+  if (Window == nullptr) {
+    MadeFor = TPixelFormat{-1, -1};
+    DepthBits = 0;
+    Window = CreateSystemWindow(Shape, nullptr, 0);
+  }
+  if (Window == nullptr) return nullptr;
+  if (!ApplyFullscreen(Window)) {
+    const std::string Error = LastPlatformError();
+    SDL_DestroyWindow(Window);
+    SDL_SetError("%s", Error.c_str());
+    return nullptr;
+  }
+  std::unique_ptr<TPlatformWindow> Result(
+      new TPlatformWindow(NextWindowId.fetch_add(1), Info.ClassName, Info.Style));
+  Result->Attach(Window, MadeFor, DepthBits);
+  std::lock_guard Guard(LiveWindowsLock);
+  LiveWindows[Result->Id()] = Result.get();
+  return Result;
+}
+
+// Replaces Window's system window by one made for Format, keeping caption, place, size
+// and state. The old one stays when the new one cannot be made.
+bool RecreateForPixelFormat(TPlatformWindow &Window, const TPixelFormat &Format, int DepthBits) {
+  SDL_Window *Old = Window.FWindow;
+  TSystemWindowShape Shape;
+  Shape.Caption = SDL_GetWindowTitle(Old);
+  SDL_GetWindowPosition(Old, &Shape.X, &Shape.Y);
+  SDL_GetWindowSize(Old, &Shape.Width, &Shape.Height);
+  const uint32_t OldFlags = SDL_GetWindowFlags(Old);
+  Shape.Flags = OldFlags & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE);
+  Shape.Flags |= (OldFlags & SDL_WINDOW_SHOWN) != 0 ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  SDL_Window *New = CreateSystemWindow(Shape, &Format, DepthBits);
+  if (New == nullptr) return false;
+  if ((OldFlags & SDL_WINDOW_FULLSCREEN) != 0 && !ApplyFullscreen(New)) {
+    const std::string Error = LastPlatformError();
+    SDL_DestroyWindow(New);
+    SDL_SetError("%s", Error.c_str());
+    return false;
+  }
+  Window.Attach(New, Format, DepthBits);
+  SDL_DestroyWindow(Old);
+  return true;
+}
+
+void ShowWindow(TPlatformWindow *Window) {
+  if (Window != nullptr) Window->Show();
+}
+
+TPlatformWindow *GetDC(TPlatformWindow *Window) { return Window; }
+
+uint32_t DefWindowProc(TPlatformWindow *Window, TMessage &Message) { return 0; }
+
+// The queue
+
+bool PeekMessage(TQueuedMessage &Out) {
+  while (Translated.empty()) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    SDL_Event Event;
+    if (SDL_PollEvent(&Event) == 0) return false;
+    TranslateEvent(Event);
+  }
+  Out = Translated.front();
+  Translated.pop_front();
+  return true;
+}
+
+uint32_t DispatchMessage(TQueuedMessage &Queued) {
+  struct TTicketGuard {
+    uint32_t Ticket;
+    ~TTicketGuard() {
+      if (Ticket != 0) ReleasePostedString(Ticket);
+    }
+  } Guard{Queued.CarriesString ? Queued.Message.WParam : 0};
+  TPlatformWindow *Window = TPlatformWindow::Find(Queued.WindowId);
+  if (Window == nullptr) return 0;
+  Queued.Message.Result = 0;
+  Window->Deliver(Queued.Message);
+  return Queued.Message.Result;
+}
+
+bool PostMessage(TPlatformWindow *Window, uint32_t Msg, uint32_t WParam, uint32_t LParam) {
+  if (Window == nullptr) {
+    SDL_SetError("Invalid window handle.");
+    return false;
+  }
+  return PostEvent(Window, Msg, WParam, LParam, false);
+}
+
+bool PostStringMessage(TPlatformWindow *Window, uint32_t Msg, std::string Text, uint32_t LParam) {
+  if (Window == nullptr) {
+    SDL_SetError("Invalid window handle.");
+    return false;
+  }
+  const uint32_t Ticket = HoldPostedString(std::move(Text));
+  if (PostEvent(Window, Msg, Ticket, LParam, true)) return true;
+  ReleasePostedString(Ticket);
+  return false;
+}
+
+uint32_t HoldPostedString(std::string Text) {
+  std::lock_guard Guard(PostedStringsLock);
+  uint32_t Ticket = NextTicket++;
+  if (Ticket == 0) Ticket = NextTicket++;  // 0 means "no string"
+  PostedStrings[Ticket] = std::move(Text);
+  return Ticket;
+}
+
+std::string TakePostedString(uint32_t Ticket) {
+  std::lock_guard Guard(PostedStringsLock);
+  auto Found = PostedStrings.find(Ticket);
+  if (Found == PostedStrings.end()) return std::string();
+  std::string Text = std::move(Found->second);
+  PostedStrings.erase(Found);
+  return Text;
+}
+
+void ReleasePostedString(uint32_t Ticket) {
+  std::lock_guard Guard(PostedStringsLock);
+  PostedStrings.erase(Ticket);
+}
+
+void PostQuitMessage() { PostEvent(nullptr, WM_QUIT, 0, 0, false); }
+
+// Display
+
+bool ChangeDisplaySettings(int Width, int Height, int ColorBits) {
+  if (!EnsureVideo()) return false;
+  if (Width <= 0 || Height <= 0) {
+    SDL_SetError("Invalid display mode %dx%d.", Width, Height);
+    return false;
+  }
+  SDL_DisplayMode Desktop;
+  if (SDL_GetDesktopDisplayMode(0, &Desktop) != 0) return false;
+  SDL_DisplayMode Mode{};
+  if (ColorBits >= 24) Mode.format = SDL_PIXELFORMAT_RGB888;
+  else if (ColorBits == 15) Mode.format = SDL_PIXELFORMAT_RGB555;
+  else if (ColorBits >= 16) Mode.format = SDL_PIXELFORMAT_RGB565;
+  else Mode.format = Desktop.format;
+  Mode.w = Width;
+  Mode.h = Height;
+  FullscreenMode = Mode;
+  return true;
+}
+
+void RestoreDisplaySettings() { FullscreenMode.reset(); }
+
+void ShowCursor(bool Show) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(Show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// Rendering contexts
+
+TRenderingContext::~TRenderingContext() {
+  if (FContext != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(FContext));
+}
+
+std::unique_ptr<TRenderingContext> CreateRenderingContext(TPlatformWindow *DC, int ColorBits, int StencilBits) {
+  if (DC == nullptr) {
+    SDL_SetError("Invalid device context.");
+    return nullptr;
+  }
+  if (!kgl::LoadOpenGL()) return nullptr;
+  if (ColorBits < 0 || StencilBits < 0) {
+    SDL_SetError("Invalid pixel format: %d colour bits, %d stencil bits.", ColorBits, StencilBits);
+    return nullptr;
+  }
+  const TPixelFormat Wanted{ColorBits, StencilBits};
+  SDL_Window *PreviousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext PreviousContext = SDL_GL_GetCurrentContext();
+  SDL_GLContext Context = nullptr;
+  for (const int DepthBits : {32, 24}) {
+    const bool Fits = DC->MadeFor() == Wanted && DC->MadeWithDepth() == DepthBits;
+    if (!Fits && !RecreateForPixelFormat(*DC, Wanted, DepthBits)) continue;
+    SetGLAttributes(Wanted, DepthBits);
+    Context = SDL_GL_CreateContext(DC->SystemWindow());
+    if (Context != nullptr) break;
+  }
+  if (Context == nullptr) return nullptr;
+  std::unique_ptr<TRenderingContext> Result(new TRenderingContext(DC, Context));
+  // SDL makes a new context current; read what was granted, then put back what was current.
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &Result->FStencilBits);
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &Result->FDepthBits);
+  int Red = 0, Green = 0, Blue = 0;
+  SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &Red);
+  SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &Green);
+  SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &Blue);
+  Result->FColorBits = Red + Green + Blue;
+  if (PreviousContext != nullptr && PreviousWindow != nullptr) SDL_GL_MakeCurrent(PreviousWindow, PreviousContext);
+  else SDL_GL_MakeCurrent(DC->SystemWindow(), nullptr);
+  return Result;
+}
+
+void DestroyRenderingContext(std::unique_ptr<TRenderingContext> RC) {
+  if (!RC) throw EPlatformError("DestroyRenderingContext: wglDeleteContext failed");
+  RC.reset();
+}
+
+bool MakeCurrent(TPlatformWindow *DC, TRenderingContext *RC) {
+  if (RC == nullptr) return SDL_GL_MakeCurrent(DC != nullptr ? DC->SystemWindow() : nullptr, nullptr) == 0;
+  if (DC == nullptr) {
+    SDL_SetError("Invalid device context.");
+    return false;
+  }
+  return SDL_GL_MakeCurrent(DC->SystemWindow(), static_cast<SDL_GLContext>(RC->SystemContext())) == 0;
+}
+
+bool SwapBuffers(TPlatformWindow *DC) {
+  if (DC == nullptr) {
+    SDL_SetError("Invalid device context.");
+    return false;
+  }
+  SDL_GL_SwapWindow(DC->SystemWindow());
+  return true;
+}
