@@ -37,8 +37,10 @@ namespace {
 // ---- component streams, built byte by byte ----
 
 TBytes ShortString(const std::string &Text) {
-  TBytes Bytes{static_cast<uint8_t>(Text.size())};
-  Bytes.insert(Bytes.end(), Text.begin(), Text.end());
+  TBytes Bytes;
+  Bytes.reserve(Text.size() + 1);
+  Bytes.push_back(static_cast<uint8_t>(Text.size()));
+  for (char C : Text) Bytes.push_back(static_cast<uint8_t>(C));
   return Bytes;
 }
 
