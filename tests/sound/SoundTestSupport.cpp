@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <stdexcept>
 
 TPcm MakeTone(int Frames, double LeftHz, double RightHz, double Amplitude, int SilenceFrames) {
@@ -170,4 +171,26 @@ long FirstLoud(const TPcm &Pcm, int Threshold, size_t From) {
   for (size_t I = From; I < Pcm.size(); ++I)
     if (std::abs(int(Pcm[I])) > Threshold) return long(I);
   return -1;
+}
+
+bool WaitUntil(const std::function<bool()> &Done, double Seconds) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > Deadline) return Done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+size_t FileSize(const std::string &Path) {
+  std::error_code Error;
+  auto Size = std::filesystem::file_size(Path, Error);
+  return Error ? 0 : size_t(Size);
+}
+
+double ToneFrequency(const TPcm &Pcm, size_t FromFrame, size_t Frames) {
+  int Crossings = 0;
+  for (size_t F = FromFrame + 1; F < FromFrame + Frames && 2 * F < Pcm.size(); ++F)
+    if ((Pcm[2 * F - 2] < 0) != (Pcm[2 * F] < 0)) ++Crossings;
+  return Crossings / 2.0 / (double(Frames) / 44100.0);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,14 @@ struct TManualPlayer {
 
 // Reads a raw output file of SDL's disk driver (signed 16-bit stereo, native order).
 TPcm ReadRaw(const std::string &Path);
+
+// Waits (polling) until Done() or Seconds have passed; returns Done().
+bool WaitUntil(const std::function<bool()> &Done, double Seconds);
+size_t FileSize(const std::string &Path);
+
+// Zero crossings of the left channel per second in frames From .. From + Frames, halved:
+// the frequency of a pure tone.
+double ToneFrequency(const TPcm &Pcm, size_t FromFrame, size_t Frames);
 
 // Index of the first sample of Pcm whose magnitude exceeds Threshold, or -1.
 long FirstLoud(const TPcm &Pcm, int Threshold, size_t From = 0);

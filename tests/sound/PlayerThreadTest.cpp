@@ -1,0 +1,88 @@
+// The audio player thread writing to SDL's disk output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "SoundTestSupport.h"
+#include "sound/XAudioThreadPlayer.h"
+
+namespace {
+
+// The disk output in a temporary folder; RealTime paces it like a sound card (23 ms a
+// callback), otherwise it runs as fast as it can.
+struct TDiskOutput {
+  explicit TDiskOutput(bool RealTime)
+      : File((Dir.Path() / "out.raw").string()),
+        Driver("SDL_AUDIODRIVER", "disk"),
+        Target("SDL_DISKAUDIOFILE", File),
+        Delay("SDL_DISKAUDIODELAY", RealTime ? "23" : "0") {}
+  size_t Frames() const { return FileSize(File) / 4; }
+  TTempDir Dir;
+  std::string File;
+  TEnvVar Driver, Target, Delay;
+};
+
+}  // namespace
+
+TEST(XAudioThreadPlayer, PlaysAFileThroughTheOutputSampleForSample) {
+  TDiskOutput Out(true);
+  const std::string Path = Out.Dir.Write("tone.mp3", EncodeMp3(MakeTone(30000, 440, 660, 0.5)));
+  const TPcm Reference = DecodeMp3File(Path);
+  {
+    TXAudioThreadPlayer Player;
+    Player.PlayFile(Path);
+    ASSERT_TRUE(WaitUntil([&] { return Out.Frames() > Reference.size() / 2 + 22050 || !Player.Running(); }, 60));
+    EXPECT_TRUE(Player.Running());
+  }
+  const TPcm Output = ReadRaw(Out.File);
+  const long Start = FirstLoud(Output, 2000) - FirstLoud(Reference, 2000);
+  ASSERT_GE(Start, 0);
+  ASSERT_EQ(Start % 2, 0);
+  ASSERT_GE(Output.size(), size_t(Start) + Reference.size());
+  size_t Differences = 0;
+  for (size_t I = 0; I < Reference.size(); ++I) Differences += Output[size_t(Start) + I] != Reference[I];
+  EXPECT_EQ(Differences, 0u) << "of " << Reference.size() << " samples";
+  EXPECT_TRUE(std::all_of(Output.begin(), Output.begin() + Start, [](int16_t S) { return S == 0; }));
+  EXPECT_TRUE(std::all_of(Output.begin() + Start + long(Reference.size()), Output.end(), [](int16_t S) { return S == 0; }));
+}
+
+TEST(XAudioThreadPlayer, DestroyingItWhileSoundsPlayStopsThemAndReturns) {
+  TDiskOutput Out(false);
+  const std::string Long = Out.Dir.Write("long.mp3", EncodeMp3(MakeTone(441000, 300, 400, 0.3)));
+  auto Player = std::make_unique<TXAudioThreadPlayer>();
+  Player->SetBackgroundMusicEnabled(true);
+  Player->AddBackground(Long);
+  for (int I = 0; I < 3; ++I) Player->PlayFile(Long);
+  ASSERT_TRUE(WaitUntil([&] { return Out.Frames() > 44100; }, 60));
+  EXPECT_TRUE(Player->Running());
+  Player.reset();
+  // The output is closed: nothing more is written.
+  const size_t Written = FileSize(Out.File);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(FileSize(Out.File), Written);
+  EXPECT_GE(FirstLoud(ReadRaw(Out.File), 1000), 0);
+}
+
+TEST(XAudioThreadPlayer, WithoutAnOutputDeviceTheThreadEndsAndRequestsAreDropped) {
+  TTempDir Dir;
+  const std::string Path = Dir.Write("tone.mp3", EncodeMp3(MakeTone(3000, 440, 660, 0.5)));
+  TEnvVar Driver("SDL_AUDIODRIVER", "no-such-audio-driver");
+  TXAudioThreadPlayer Player;
+  EXPECT_TRUE(WaitUntil([&] { return !Player.Running(); }, 30));
+  for (int I = 0; I < 1000; ++I) Player.SetBackgroundPitch(1.0f + I * 0.001f);
+  Player.PlayFile(Path);
+  Player.SetBackgroundMusicEnabled(true);
+}
+
+TEST(XAudioThreadPlayer, AnErrorEndsTheThreadSilently) {
+  TDiskOutput Out(false);
+  const std::string Good = Out.Dir.Write("tone.mp3", EncodeMp3(MakeTone(3000, 440, 660, 0.5)));
+  TXAudioThreadPlayer Player;
+  Player.PlayFile((Out.Dir.Path() / "missing.mp3").string());
+  ASSERT_TRUE(WaitUntil([&] { return !Player.Running(); }, 30));
+  Player.PlayFile(Good);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const TPcm Output = ReadRaw(Out.File);
+  EXPECT_EQ(FirstLoud(Output, 0), -1);
+}
