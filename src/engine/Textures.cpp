@@ -86,11 +86,6 @@ TTextureImage BitmapTextureImage(TBitmap &Bitmap) {
   if (Bitmap.Width() <= 0 || Bitmap.Height() <= 0) throw EInvalidGraphic("Bitmap image is not valid");
   TTextureImage Image;
   switch (Bitmap.PixelFormat()) {
-    case pf8bit:
-      // The palette indices as they are; the palette itself is not used.
-      Image.Format = GL_COLOR_INDEX;
-      Image.Components = 1;
-      break;
     case pf24bit:
       Image.Format = GL_BGR_EXT;
       Image.Components = 3;
@@ -100,6 +95,8 @@ TTextureImage BitmapTextureImage(TBitmap &Bitmap) {
       Image.Components = 4;
       break;
     default:
+      // Palette pictures too: handed over as colour indices, OpenGL would look every
+      // index up in its (empty) pixel maps and the texture would come out black.
       Bitmap.ConvertTo32Bit();
       Image.Format = GL_RGBA;
       Image.Components = 4;

@@ -22,7 +22,7 @@ struct TTextureImage {
   int32_t Width = 0;
   int32_t Height = 0;
   int32_t Components = 0;  // 1, 3 or 4; passed as the internal format
-  GLenum Format = 0;       // GL_COLOR_INDEX, GL_BGR_EXT, GL_RGB or GL_RGBA
+  GLenum Format = 0;       // GL_BGR_EXT, GL_RGB or GL_RGBA
   std::vector<uint8_t> Pixels;
 };
 
@@ -45,8 +45,8 @@ bool IsTGAFileName(const std::string &FileName);
 // order, format GL_RGB or GL_RGBA. Anything else raises EInvalidOperation "Invalid TGA
 // file"; nothing is allocated beyond what the source actually holds.
 TTextureImage ReadTGA(TByteSource &Source);
-// The rows of a loaded bitmap, top row first: 8 bits as GL_COLOR_INDEX, 24 bits as
-// GL_BGR_EXT, 32 bits as GL_RGBA; every other format is first converted to 32 bits.
+// The rows of a loaded bitmap, top row first: 24 bits as GL_BGR_EXT, 32 bits as GL_RGBA;
+// every other format (palette pictures included) is first converted to 32 bits.
 TTextureImage BitmapTextureImage(TBitmap &Bitmap);
 
 // Hands Image to the bound texture: the whole mipmap chain through GLU, or level 0 only.

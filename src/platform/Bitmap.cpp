@@ -1,5 +1,6 @@
 #include "platform/Bitmap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -112,7 +113,7 @@ void TBitmap::LoadFromBytes(std::span<const uint8_t> Bytes) {
     if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32) NotValid();
     if (HeaderSize == 12 && Bits != 1 && Bits != 4 && Bits != 8 && Bits != 24) NotValid();
 
-    TPixelFormat Format;
+    TBitmapPixelFormat Format;
     switch (Bits) {
       case 1: Format = pf1bit; break;
       case 4: Format = pf4bit; break;
@@ -132,7 +133,10 @@ void TBitmap::LoadFromBytes(std::span<const uint8_t> Bytes) {
 
     if (Bits <= 8) {
       // A table longer than the index range only repeats colours no pixel can name.
-      const uint64_t Entries = ColoursUsed == 0 || ColoursUsed > (1u << Bits) ? (1u << Bits) : ColoursUsed;
+      uint64_t Entries = ColoursUsed == 0 || ColoursUsed > (1u << Bits) ? (1u << Bits) : ColoursUsed;
+      // A core header gives no count: the table fills the room before the pixels.
+      if (HeaderSize == 12 && PixelOffset > PaletteOffset)
+        Entries = std::min<uint64_t>(Entries, (PixelOffset - PaletteOffset) / PaletteEntrySize);
       if (!In.Has(PaletteOffset, Entries * PaletteEntrySize)) NotValid();
       for (uint64_t i = 0; i < Entries; ++i) {
         const uint8_t *E = Bytes.data() + PaletteOffset + i * PaletteEntrySize;

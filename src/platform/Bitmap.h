@@ -26,7 +26,7 @@
 
 #include "platform/Component.h"
 
-enum TPixelFormat : uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TBitmapPixelFormat : uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 
 // A palette entry as Windows stores it.
 struct TRGBQuad {
@@ -42,7 +42,7 @@ class TBitmap : public TObject {
   // The bytes of a whole .bmp file; EInvalidGraphic as above.
   void LoadFromBytes(std::span<const uint8_t> Bytes);
 
-  TPixelFormat PixelFormat() const { return FPixelFormat; }
+  TBitmapPixelFormat PixelFormat() const { return FPixelFormat; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
   // Bits per pixel of the pixel memory (0 while empty).
@@ -62,7 +62,7 @@ class TBitmap : public TObject {
   void Clear();
   uint32_t PixelAt(const uint8_t *Row, int32_t X) const;
 
-  TPixelFormat FPixelFormat = pfDevice;
+  TBitmapPixelFormat FPixelFormat = pfDevice;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   int32_t FBitsPerPixel = 0;
