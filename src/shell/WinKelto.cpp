@@ -1,0 +1,278 @@
+#include "shell/WinKelto.h"
+
+#include "engine/Geometry.h"
+#include "options/KeltoOptions.h"
+#include "options/WinKeltoOptions.h"
+#include "platform/Exceptions.h"
+#include "platform/GL.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+#include "sound/SoundSystem.h"
+#include "world/KeltoExecutor.h"
+#include "world/KeltoSystems.h"
+#include "world/OutputMessages.h"
+#include "world/Paddle.h"
+#include "world/glMenu.h"
+
+TKeltoScreen *GlobalScreen = nullptr;
+
+namespace {
+
+constexpr const char *MenuSound = "Data\\Menu.mp3";
+constexpr float SteerSpeed = 0.015f;  // units per ms
+constexpr float CameraStep = 0.1f;    // units per frame
+constexpr float CameraTurn = 0.01f;   // radians per frame
+
+// Turns A and B about Axis by Angle radians.
+void TurnPair(const TVector3 &Axis, float Angle, TVector3 &A, TVector3 &B) {
+  const TMatrix3 R = Mat3Rotation(Axis, Angle);
+  A = Vec3Transform3(A, R);
+  B = Vec3Transform3(B, R);
+}
+
+}  // namespace
+
+const TClassInfo &TKeltoScreen::StaticClassInfo() {
+  static const TClassInfo Info{"TKeltoScreen", &TGLScreen::StaticClassInfo(), {}, {}};
+  return Info;
+}
+
+const TMessageTable &TKeltoScreen::StaticMessageTable() {
+  static const TMessageTable Table{&TGLScreen::StaticMessageTable(),
+                                   {{WM_PAINT, MessageHandler(&TKeltoScreen::WMPaint)},
+                                    {WM_KEYDOWN, MessageHandler(&TKeltoScreen::WMKeyDown)},
+                                    {WM_KEYUP, MessageHandler(&TKeltoScreen::WMKeyUp)},
+                                    {WM_CHAR, MessageHandler(&TKeltoScreen::WMChar)},
+                                    {WM_SETGLDRIVER, MessageHandler(&TKeltoScreen::WMSetGLDriver)},
+                                    {WM_SETSTENCILBITS, MessageHandler(&TKeltoScreen::WMSetStencilBits)}}};
+  return Table;
+}
+
+float ElapsedMilliseconds(uint32_t Now, uint32_t Last) { return static_cast<float>(static_cast<uint32_t>(Now - Last)); }
+
+TKeltoScreen::TKeltoScreen(TComponent *AOwner)
+    : TGLScreen((GlobalScreen = this, AOwner)), Callback(std::make_unique<TWinKeltoCallback>(this)) {
+  FWinOptions = std::make_unique<TWinKeltoOptions>();
+  SetWidth(GlobalWinOptions->Width());
+  SetHeight(GlobalWinOptions->Height());
+  SetColorBits(GlobalWinOptions->ColorBits());
+  try {
+    CreateScreenWindow();
+  } catch (...) {
+    DestroyScreenWindow();
+    GlobalScreen = nullptr;
+    throw;
+  }
+}
+
+TKeltoScreen::~TKeltoScreen() {
+  DestroyScreenWindow();  // through BeforeDestroyWindow: the game system goes with the window
+  Callback.reset();
+  FWinOptions.reset();
+  GlobalScreen = nullptr;
+}
+
+void TKeltoScreen::CreateParams(TGLCreateParams &Params) {
+  TGLScreen::CreateParams(Params);
+  Params.Caption = "Kelto3D";
+  if (GlobalWinOptions->Fullscreen()) {
+    Params.Style = WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    Params.ExStyle = WS_EX_APPWINDOW;
+  }
+}
+
+void TKeltoScreen::BeforeCreateWindow() {
+  if (GlobalWinOptions->Fullscreen()) {
+    if (!ChangeDisplaySettings(Width(), Height(), ColorBits()))
+      throw EInvalidOperation("Error switching to fullscreen.");
+    ShowCursor(false);
+  }
+  TGLScreen::BeforeCreateWindow();
+}
+
+void TKeltoScreen::AfterCreateWindow() {
+  TGLScreen::AfterCreateWindow();
+  if (!MakeCurrent(DC(), RC())) RaiseLastPlatformError();
+  FSystem = std::make_unique<TSystem>(Callback.get());
+  GlobalSystem->Executor->OnCommand = [this](TExecutor &Sender, const std::string &Command, const std::string &Line,
+                                             bool &Handled) { ScreenCommand(Sender, Command, Line, Handled); };
+  GlobalSystem->Executor->OnListCommands = [this](TExecutor &Sender, std::vector<std::string> &List) {
+    ListScreenCommands(Sender, List);
+  };
+  LastFrameTime = FPSTime = TimeGetTime();
+  int ClientWidth = 0, ClientHeight = 0;
+  Handle()->GetClientSize(ClientWidth, ClientHeight);
+  Resize(ClientWidth, ClientHeight);
+}
+
+void TKeltoScreen::BeforeDestroyWindow() {
+  FSystem.reset();  // the context is still current: the objects free their GL names
+  if (GlobalWinOptions->Fullscreen()) {
+    RestoreDisplaySettings();
+    ShowCursor(true);
+  }
+  TGLScreen::BeforeDestroyWindow();
+}
+
+void TKeltoScreen::Resize(int AWidth, int AHeight) {
+  TGLScreen::Resize(AWidth, AHeight);
+  glViewport(0, 0, AWidth, AHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // A fixed aspect of 1.5 whatever the window's proportions.
+  gluPerspective(45, 1.5, 0.1, 300);
+  if (GlobalSystem != nullptr) glGetFloatv(GL_PROJECTION_MATRIX, GlobalSystem->ProjectionMatrix.data());
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void TKeltoScreen::RenderFrame() {
+  GlobalSystem->Render();
+  glFlush();
+  SwapBuffers(DC());
+}
+
+void TKeltoScreen::Idle() {
+  try {
+    const uint32_t Now = TimeGetTime();
+    const float DeltaTime = ElapsedMilliseconds(Now, LastFrameTime);
+    ProcessKeys();
+    GlobalSystem->Update(DeltaTime);
+    RenderFrame();
+    ++FrameCount;
+    const uint32_t Period = Now - FPSTime;
+    if (Period > 1000) {
+      if (GlobalOptions->ShowFrameRate())
+        GlobalSystem->Messages->SetStatus("FrameRate", Format("FPS: %.2f", FrameCount * 1000.0 / Period));
+      FPSTime = Now;
+      FrameCount = 0;
+    }
+    LastFrameTime = Now;
+  } catch (const std::exception &E) {
+    // The next frame's time also covers the failed one.
+    if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("ERROR: ") + E.what());
+  }
+}
+
+void TKeltoScreen::ProcessKeys() {
+  TSystem &S = *GlobalSystem;
+  if (S.Executor->Active || S.MenuShown) return;
+
+  if (S.RoundState == 0 && !S.DemoMode) {
+    TVector3 V{0, 0, 0};
+    if (Keys[VK_LEFT]) V.y += SteerSpeed;
+    if (Keys[VK_RIGHT]) V.y -= SteerSpeed;
+    if (Keys[VK_DOWN]) V.x += SteerSpeed;
+    if (Keys[VK_UP]) V.x -= SteerSpeed;
+    S.Paddles[0]->FVelocity = V;
+  }
+
+  if (S.AutoMoveCamera) return;
+  TCamera &C = *S.Camera;
+  if (Keys['A']) C.Position = Vec3Sub(C.Position, Vec3Scale(C.Back, CameraStep));
+  if (Keys['Z']) C.Position = Vec3Add(C.Position, Vec3Scale(C.Back, CameraStep));
+  if (Keys['E']) TurnPair(C.Right, -CameraTurn, C.Back, C.Up);
+  if (Keys['D']) TurnPair(C.Right, CameraTurn, C.Back, C.Up);
+  if (Keys['S']) TurnPair(C.Up, -CameraTurn, C.Back, C.Right);
+  if (Keys['F']) TurnPair(C.Up, CameraTurn, C.Back, C.Right);
+}
+
+void TKeltoScreen::WMPaint(TMessage &Message) {
+  TGLScreen::WMPaint(Message);
+  if (GlobalSystem != nullptr) RenderFrame();
+}
+
+void TKeltoScreen::WMKeyDown(TMessage &Message) {
+  DefaultHandler(Message);
+  Keys[Message.WParam & 0xFFFF] = true;
+  if (GlobalSystem == nullptr || !GlobalSystem->MenuShown) return;
+  if (Message.WParam == VK_UP) {
+    GlobalSystem->Menu->SelectPrevious();
+    GlobalSystem->Sound->PlaySound(MenuSound);
+  } else if (Message.WParam == VK_DOWN) {
+    GlobalSystem->Menu->SelectNext();
+    GlobalSystem->Sound->PlaySound(MenuSound);
+  }
+}
+
+void TKeltoScreen::WMKeyUp(TMessage &Message) {
+  DefaultHandler(Message);
+  Keys[Message.WParam & 0xFFFF] = false;
+}
+
+void TKeltoScreen::WMChar(TMessage &Message) {
+  if (GlobalSystem == nullptr) return;
+  TSystem &S = *GlobalSystem;
+  const char Key = static_cast<char>(Message.WParam & 0xFF);
+  try {
+    if (S.Executor->Active) {
+      S.Executor->KeyPress(Key);
+      return;
+    }
+    if (Key == 'C' || Key == 'c') S.Executor->Active = true;
+    if (Key == 27) {
+      if (S.MenuShown && S.Menu->Current->Parent != nullptr)
+        S.Menu->Back();
+      else
+        S.MenuShown = !S.MenuShown;
+    }
+    if (S.MenuShown) {
+      if (Key == 13) {
+        S.Sound->PlaySound(MenuSound);
+        S.Menu->ChooseSelected();
+      }
+      return;
+    }
+    if (S.ShowingCredits) {
+      S.ShowingCredits = false;
+      S.MenuShown = true;
+    } else if (Key == ' ' && (S.RoundState != 0 || S.DemoMode)) {
+      S.Restart(false);
+    }
+  } catch (const std::exception &E) {
+    // A line typed on the console may rebuild nothing here (rebuilds are posted), so the
+    // game system is still the one we started with.
+    if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("Error: ") + E.what());
+  }
+}
+
+void TKeltoScreen::ScreenCommand(TExecutor &Sender, const std::string &Command, const std::string &Line,
+                                 bool &Handled) {
+  std::string Arg = TExecutor::LineArgument(Line);
+  if (Arg.empty()) Arg = Line;
+  if (SameText(Command, "Version")) {
+    Handled = true;
+    ShowVersion();
+  } else if (SameText(Command, "OpenGLDriver")) {
+    Handled = true;
+    PostStringMessage(Handle(), WM_SETGLDRIVER, Arg);
+  } else if (SameText(Command, "Quit")) {
+    Handled = true;
+    PostMessage(Handle(), WM_CLOSE, 0, 0);
+  } else if (SameText(Command, "StencilBits")) {
+    Handled = true;
+    // The window, its context and the game system running this very command are rebuilt
+    // only after the command has returned.
+    const int32_t Bits = ConsoleStrToInt(Arg);
+    PostMessage(Handle(), WM_SETSTENCILBITS, static_cast<uint32_t>(Bits), 0);
+  }
+}
+
+void TKeltoScreen::ListScreenCommands(TExecutor &Sender, std::vector<std::string> &List) {
+  for (const char *Name : {"Fullscreen", "Version", "OpenGLDriver", "Quit", "StencilBits"}) List.push_back(Name);
+}
+
+void TKeltoScreen::ShowVersion() { GlobalSystem->Messages->AddMessage(std::string("Version: ") + KELTO_VERSION); }
+
+void TKeltoScreen::WMSetGLDriver(TMessage &Message) {
+  DestroyScreenWindow();
+  kgl::UnloadOpenGL();
+  DriverName = TakePostedString(Message.WParam);
+  if (DriverName.empty())
+    kgl::LoadOpenGL();
+  else
+    kgl::LoadOpenGLFrom(DriverName, kgl::DefaultGLUName);
+  CreateScreenWindow();
+  ShowWindow(Handle());
+}
+
+void TKeltoScreen::WMSetStencilBits(TMessage &Message) { SetStencilBits(static_cast<int32_t>(Message.WParam)); }

@@ -1,0 +1,229 @@
+// The game system: construction and teardown, levels, scores and the state of play.
+// The frame update is in Update.cpp, the drawing in Render.cpp and Overlay.cpp.
+#include "world/KeltoSystems.h"
+
+#include <cmath>
+
+#include "options/KeltoOptions.h"
+#include "platform/Exceptions.h"
+#include "platform/GL.h"
+#include "sound/SoundSystem.h"
+#include "world/Background.h"
+#include "world/Ball.h"
+#include "world/KeltoExecutor.h"
+#include "world/Lights.h"
+#include "world/OutputMessages.h"
+#include "world/Paddle.h"
+#include "world/ParticleSystems.h"
+#include "world/Walls.h"
+#include "world/glFont.h"
+#include "world/glMenu.h"
+
+TSystem *GlobalSystem = nullptr;
+
+namespace {
+
+float FErrorSpreadA = 0.6f;
+float FErrorSpreadB = 0.4f;
+
+// Blue-ish tint of a decided level, grey tint of a decided point.
+constexpr std::array<float, 4> LevelColour = {0.5f, 0.5f, 1.0f, 0.6f};
+constexpr std::array<float, 4> PointColour = {0.3f, 0.3f, 0.3f, 0.5f};
+
+}  // namespace
+
+float ErrorSpreadA() { return FErrorSpreadA; }
+float ErrorSpreadB() { return FErrorSpreadB; }
+
+// GlobalSystem is set before the base is built, so that everything created below can
+// reach the game system.
+TSystem::TSystem(TKeltoCallback *ACallback) : TBasicSystem((GlobalSystem = this, ACallback)) {
+  try {
+    FOptions = std::make_unique<TKeltoOptions>();
+    SetLevel(1);
+    TimeFactor = 1.0f;
+    AutoMoveCamera = true;
+    Messages = std::make_unique<TOutputMessages>();
+    Messages->Capacity = 20;
+    Executor = std::make_unique<TKeltoExecutor>(nullptr);
+    // Switching StencilShadows asks the window for a stencil buffer through the console.
+    SetOptionsConsole([this](const std::string &Line) { Executor->ExecuteLine(Line); });
+    Sound = std::make_unique<TSoundSystem>();
+
+    MenuShown = true;
+    Menu = std::make_unique<TglMenu>();
+    Menu->Root->Add("NEW GAME", [this](TglMenuItem &) { NewGame(); });
+    Menu->Root->Add("CREDITS", [this](TglMenuItem &) { ShowCredits(); });
+    Menu->Root->Add("QUIT", [this](TglMenuItem &) { QuitGame(); });
+
+    RoundState = 0;
+    DemoMode = true;
+    Font = std::make_unique<TglFont>();
+    InitGL();
+
+    Particles = std::make_unique<TParticleSystem>();
+    Ball = std::make_unique<TBall>();
+    Walls = std::make_unique<TWall>();
+    Paddles[0] = std::make_unique<TPaddle>(0);
+    Paddles[1] = std::make_unique<TPaddle>(1);
+    Paddles[0]->ComputerControlled = true;
+    Paddles[1]->ComputerControlled = true;
+    Lights = std::make_unique<TLights>();
+    Background = std::make_unique<TBackground>();
+
+    Restart(true);
+  } catch (...) {
+    FreeAll();
+    GlobalSystem = nullptr;
+    throw;
+  }
+}
+
+TSystem::~TSystem() {
+  FreeAll();
+  GlobalSystem = nullptr;
+}
+
+// The sound goes first (its thread stops before anything it might touch), the options
+// last (every other object may read them while it is freed).
+void TSystem::FreeAll() {
+  SetOptionsConsole(nullptr);
+  Sound.reset();
+  Ball.reset();
+  Walls.reset();
+  Paddles[0].reset();
+  Paddles[1].reset();
+  Lights.reset();
+  Background.reset();
+  Font.reset();
+  Executor.reset();
+  Messages.reset();
+  Particles.reset();
+  Menu.reset();
+  FOptions.reset();
+}
+
+void TSystem::InitGL() {
+  kgl::ReadExtensions();
+  glShadeModel(GL_SMOOTH);
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_TEXTURE_2D);
+  // Blending stays off; the passes that need it switch it on and off around themselves.
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+TPaddle *TSystem::GetPaddle(int Index) {
+  if (Index < 0 || Index > 1) return nullptr;
+  return Paddles[Index].get();
+}
+
+T3DObject *TSystem::GetObject(int Index) {
+  switch (Index) {
+    case 0:
+      return Ball.get();
+    case 1:
+      return Paddles[0].get();
+    case 2:
+      return Paddles[1].get();
+    default:
+      return nullptr;
+  }
+}
+
+void TSystem::RoundLost() {
+  if (RoundState != 0) return;
+  RoundState = 1;
+  if (DemoMode) return;
+  OverlayColour = PointColour;
+  MessageText = "You lost!";
+  SubText = "Press space to continue";
+  SetLosses(Losses + 1);
+}
+
+void TSystem::RoundWon() {
+  if (RoundState != 0) return;
+  RoundState = 2;
+  if (DemoMode) return;
+  OverlayColour = PointColour;
+  MessageText = "You won!";
+  SubText = "Press space to continue";
+  SetWins(Wins + 1);
+}
+
+void TSystem::SetLevel(int32_t NewLevel) {
+  if (NewLevel <= 0 || NewLevel >= 100) return;
+  Level = NewLevel;
+  const float Factor = static_cast<float>(std::pow(0.8, Level - 1));
+  FErrorSpreadA = 0.6f * Factor;
+  FErrorSpreadB = 0.4f * Factor;
+}
+
+void TSystem::SetLosses(int32_t N) {
+  Losses = N;
+  if (Losses >= 5 && Losses - Wins >= 2) {  // the computer has won the level
+    SetLevel(1);
+    OverlayColour = LevelColour;
+    MessageText = "GAME OVER!";
+    SubText = "Press space to continue";
+    Wins = 0;
+    Losses = 0;
+  }
+}
+
+void TSystem::SetWins(int32_t N) {
+  Wins = N;
+  if (Wins >= 5 && Wins - Losses >= 2) {  // the player has won the level; 99 stays 99
+    SetLevel(Level + 1);
+    OverlayColour = LevelColour;
+    MessageText = Format("Level %d!", Level);
+    SubText = "Press space to continue";
+    Wins = 0;
+    Losses = 0;
+  }
+}
+
+void TSystem::SetDemoMode(bool Demo) {
+  DemoMode = Demo;
+  if (Paddles[0]) Paddles[0]->ComputerControlled = Demo;
+}
+
+void TSystem::Restart(bool Demo) {
+  SetDemoMode(Demo);
+  RoundState = 0;
+  if (!Demo) {  // in the demo the texts and the tint of the last point stay
+    MessageText.clear();
+    SubText.clear();
+    OverlayColour = {0, 0, 0, 0};
+  }
+  for (int i = 0; i < ObjectCount(); ++i)
+    if (T3DObject *Object = GetObject(i)) Object->Reset();
+  if (Particles) Particles->Clear();
+  if (Lights) Lights->PlaceLights();
+
+  // The camera stands behind the near end and looks down the arena; screen up is mostly -x.
+  Camera->Position = Vec3Make(9.8f, 0, -27.27f);
+  Camera->Right = Vec3Make(0, -1, 0);
+  Camera->Up = Vec3Make(-0.9378986f, 0, -0.3469202f);
+  Camera->Back = Vec3Make(0.3469202f, 0, -0.9378986f);
+}
+
+void TSystem::NewGame() {
+  MenuShown = false;
+  Wins = 0;
+  Losses = 0;
+  Level = 1;  // directly: the computer keeps the error spreads of the level that was current
+  Restart(false);
+}
+
+void TSystem::ShowCredits() {
+  ShowingCredits = true;
+  MenuShown = false;
+  CreditsTime = 0;
+}
+
+void TSystem::QuitGame() { Executor->ExecuteLine("Quit"); }

@@ -1,0 +1,119 @@
+// The text overlay, drawn in the scene's projection at eye depth -1 (where the view spans
+// x from -0.6213 to 0.6213 and y from -0.4142 to 0.4142).
+#include <cmath>
+
+#include "platform/Exceptions.h"
+#include "platform/GL.h"
+#include "world/KeltoExecutor.h"
+#include "world/KeltoSystems.h"
+#include "world/OutputMessages.h"
+#include "world/glFont.h"
+#include "world/glMenu.h"
+
+namespace {
+
+constexpr float CreditsFadeOut = 250;    // ms of real time
+constexpr float CreditsEnd = 8000;       // the text has risen out of view
+constexpr float CreditsFadeIn = 8250;    // the overlay is back
+
+void TextColour(float Alpha) { glColor4f(1.0f, 0.9f, 1.0f, Alpha); }
+
+}  // namespace
+
+const char *TSystem::CreditsText() {
+  return "CREDITS:\r\n"
+         "\r\n"
+         "Design & Programming:\r\n"
+         "The Kelto3D team\r\n"
+         "\r\n"
+         "Music:\r\n"
+         "Quiltmark sound lab\r\n"
+         "\r\n"
+         "Quality assurance:\r\n"
+         "Everyone who played it\r\n"
+         "\r\n";
+}
+
+void TSystem::DrawOverlay() {
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  float F = 1;  // fade factor of everything below
+  float Width, Height;
+
+  if (ShowingCredits) {
+    const float C = CreditsTime;
+    if (C < CreditsFadeOut) {
+      F = 1 - 0.004f * C;
+    } else if (C < CreditsEnd) {
+      // Centred, rising from y = -0.75 to y = 0.8 over the 7750 ms.
+      glLoadIdentity();
+      glTranslatef(0, (C - 4000) * 0.0002f, -1);
+      glScalef(0.03f, 0.03f, 1);
+      TextColour(1);
+      Font->DrawText(CreditsText(), 2, 0, 0, 2, Width, Height);
+      glDisable(GL_BLEND);
+      glEnable(GL_DEPTH_TEST);
+      return;
+    } else if (C < CreditsFadeIn) {
+      F = (C - CreditsEnd) * 0.004f;
+    } else {
+      ShowingCredits = false;
+      MenuShown = true;
+    }
+  }
+
+  if (!MenuShown) {
+    glLoadIdentity();
+    glTranslatef(0, 0, -1);
+    glScalef(0.1f, 0.1f, 1);
+    TextColour(F);
+    Font->DrawText(MessageText, 2, 0, 0, 2, Width, Height);
+    glLoadIdentity();
+    glTranslatef(0, 0, -1);
+    glScalef(0.05f, 0.05f, 1);
+    Font->DrawText(SubText, 2, 0, -1.5f, 2, Width, Height);
+  }
+
+  if (Executor->Active) {
+    glLoadIdentity();
+    glTranslatef(-0.41f, -0.41f, -1);
+    glScalef(0.04f, 0.04f, 1);
+    TextColour(F);
+    Font->DrawText(Executor->Line(), 1, 0, 0, 0, Width, Height);
+    TextColour((std::cos(FadePhase) + 1) * 0.5f * F);  // the cursor blinks with the phase
+    glTranslatef(Width, 0, 0);
+    Font->DrawText("_", 1, 0, 0, 0, Width, Height);
+  }
+
+  // Messages: newest at the bottom left, older ones stacked upwards, fading with their life.
+  glLoadIdentity();
+  glTranslatef(-0.41f, -0.31f, -1);
+  glScalef(0.03f, 0.03f, 1);
+  for (int i = 0; i < Messages->MessageCount(); ++i) {
+    TextColour(Messages->GetMessageLife(i) * F);
+    Font->DrawText(Messages->GetMessage(i), 1, 0, 0, 0, Width, Height);
+    glTranslatef(0, Height + 0.3f, 0);
+  }
+
+  // Status lines hang from the top left and never fade.
+  glLoadIdentity();
+  glTranslatef(-0.41f, 0.41f, -1);
+  glScalef(0.03f, 0.03f, 1);
+  TextColour(F);
+  for (int i = 0; i < Messages->StatusCount(); ++i) {
+    Font->DrawText(Messages->GetStatus(i), 1, 0, 0, 1, Width, Height);
+    glTranslatef(0, -Height - 0.3f, 0);
+  }
+
+  if (MenuShown) Menu->Draw(*Font, F, FadePhase);
+
+  // Level and score, two right-aligned lines hanging from the upper right.
+  TextColour(F);
+  glLoadIdentity();
+  glTranslatef(0.53f, 0.4f, -1);
+  glScalef(0.03f, 0.03f, 1);
+  Font->DrawText(Format("Level %1d\r\n%1d-%1d", Level, Wins, Losses), 0, 0, 0, 1, Width, Height);
+
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}

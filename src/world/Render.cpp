@@ -1,0 +1,72 @@
+// Scene rendering: the world in its fixed order, the full-screen tints, the overlay and
+// the collection of OpenGL errors.
+#include <cstring>
+
+#include "options/KeltoOptions.h"
+#include "platform/Exceptions.h"
+#include "platform/GL.h"
+#include "world/Background.h"
+#include "world/Ball.h"
+#include "world/KeltoSystems.h"
+#include "world/Lights.h"
+#include "world/OutputMessages.h"
+#include "world/Paddle.h"
+#include "world/ParticleSystems.h"
+#include "world/Walls.h"
+
+void TSystem::Render() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  Camera->GetViewMatrix(ViewMatrix);
+  glLoadMatrixf(ViewMatrix.data());
+
+  Walls->Render();  // with the ball's flat shadows on the wall
+  Background->Render();
+  if (GlobalOptions->StencilShadows()) {
+    for (int i = 0; i < TLights::LightCount(); ++i) {
+      TVector4 L;
+      Lights->GetLight(i, L);
+      RenderBallShadowVolume(Vec3Make(L.x, L.y, L.z));
+    }
+  }
+  Ball->Render();
+  Particles->Render();
+  Lights->RenderFlares(0);
+  Paddles[1]->Render();  // far paddle first, the near one last
+  Paddles[0]->Render();
+  Lights->RenderFlares(1);
+
+  static constexpr std::array<float, 4> NoTint = {0, 0, 0, 0};
+  if (std::memcmp(OverlayColour.data(), NoTint.data(), sizeof NoTint) != 0) DrawTintQuad(OverlayColour);
+  if (MenuShown) DrawTintQuad({0.3f, 0.3f, 0.3f, 0.5f});
+  DrawOverlay();
+  ReportGLErrors();
+}
+
+// A quad over the whole view at eye depth -1, blended with source alpha. Leaves depth
+// test on, blending off and 2D texturing on.
+void TSystem::DrawTintQuad(const std::array<float, 4> &Colour) {
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glColor4fv(Colour.data());
+  glLoadIdentity();
+  glBegin(GL_TRIANGLE_STRIP);
+  glVertex3f(1, 1, -1);
+  glVertex3f(-1, 1, -1);
+  glVertex3f(-1, -1, -1);
+  glVertex3f(1, -1, -1);
+  glVertex3f(1, 1, -1);
+  glEnd();
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+}
+
+// Each pending error code once; glGetError hands them out one by one until none is left.
+void TSystem::ReportGLErrors() {
+  for (GLenum Error = glGetError(); Error != GL_NO_ERROR; Error = glGetError()) {
+    const GLubyte *Text = gluErrorString(Error);
+    Messages->AddMessage(Text != nullptr ? reinterpret_cast<const char *>(Text) : Format("OpenGL error %u", Error));
+  }
+}
