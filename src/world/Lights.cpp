@@ -1,0 +1,154 @@
+#include "world/Lights.h"
+
+#include "options/KeltoOptions.h"
+#include "platform/GL.h"
+#include "world/Ball.h"
+#include "world/KeltoSystems.h"
+#include "world/Paddle.h"
+#include "world/Playfield.h"
+#include "world/Walls.h"
+
+TLights::TLights() : FTexture(TGLTexture::CreateBound()) { TBasicSystem::LoadTexture("Data\\Light.bmp"); }
+
+void TLights::PlaceLights() {
+  PlaceLights(GlobalSystem->Paddles[0]->FPosition.z, GlobalSystem->Paddles[1]->FPosition.z);
+}
+
+void TLights::PlaceLights(float Z0, float Z1) {
+  const float Radius = GlobalSystem != nullptr && GlobalSystem->Walls != nullptr ? GlobalSystem->Walls->FRadius : 10.0f;
+  for (int I = 0; I < LightCount(); ++I)
+    SetLight(I, Vec4FromVec3(PlacedLightPosition(I, Z0, Z1, Radius), 1));
+}
+
+void TLights::RenderFlares(uint8_t FlareGroup) {
+  glPushMatrix();
+  glBindTexture(GL_TEXTURE_2D, FTexture.Name());
+  glColor3f(1, 1, 1);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glLoadIdentity();
+  const TMatrix4 &View = GlobalSystem->ViewMatrix;
+  static constexpr float S[4] = {0, 1, 0, 1};
+  static constexpr float T[4] = {1, 1, 0, 0};
+  static constexpr int Order[6] = {0, 2, 3, 0, 3, 1};
+  glBegin(GL_TRIANGLES);
+  const int First = FlareGroup == 0 ? 0 : 3;
+  for (int I = First; I < First + 3; ++I) {
+    const TVector4 E = Vec4Transform(FLightPositions[I], View);
+    for (int C : Order) {
+      glTexCoord2f(S[C], T[C]);
+      glVertex3f(E.x + 1.4f * S[C] - 0.7f, E.y + 1.4f * T[C] - 0.7f, E.z);
+    }
+  }
+  glEnd();
+  glDepthMask(GL_TRUE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_BLEND);
+  glPopMatrix();
+}
+
+bool IsTriangleLit(const TVector3 &V0, const TVector3 &V1, const TVector3 &V2, const TVector3 &L) {
+  const TVector3 N = Vec3Cross(Vec3Sub(V1, V0), Vec3Sub(V2, V1));
+  return Vec3Dot(N, L) > Vec3Dot(N, V0);
+}
+
+void FindSilhouette(const TTriangleMesh &Mesh, const TVector3 &L, std::vector<TEdgeIndices> &Silhouette) {
+  Silhouette.clear();
+  const auto &Vertices = Mesh.FVertices.Vertices;
+  const auto &Triangles = Mesh.FTriangles.Vertices;
+  // Each triangle borders three edges: decide once whether it is lit.
+  static std::vector<uint8_t> Lit;  // main thread only
+  Lit.resize(static_cast<size_t>(Mesh.FTriangles.Count));
+  for (int32_t T = 0; T < Mesh.FTriangles.Count; ++T) {
+    const TTriangleIndices &V = Triangles[T];
+    Lit[T] = IsTriangleLit(Vertices[V[0]].Position, Vertices[V[1]].Position, Vertices[V[2]].Position, L);
+  }
+  for (int32_t E = 0; E < Mesh.FEdges.Count; ++E) {
+    const TEdgeIndices &Ends = Mesh.FEdges.Vertices[E];
+    const TIndexList &Neighbours = Mesh.FEdges.TriangleLists[E];
+    int LitCount = 0;
+    bool RunsAToB = false;
+    for (int32_t K = 0; K < Neighbours.Count; ++K) {
+      const int32_t T = Neighbours[K];
+      if (!Lit[T]) continue;
+      ++LitCount;
+      const TTriangleIndices &V = Triangles[T];
+      for (int C = 0; C < 3; ++C)
+        if (V[C] == Ends[0] && V[(C + 1) % 3] == Ends[1]) RunsAToB = true;
+    }
+    if (LitCount != 1) continue;
+    Silhouette.push_back(RunsAToB ? Ends : TEdgeIndices{Ends[1], Ends[0]});
+  }
+}
+
+namespace {
+
+// The ball's shadow volume for light L given in the ball's own frame: every silhouette
+// edge pushed away from the light to eleven times its distance, without caps.
+void DrawShadowVolume(const TBall &Ball, const TVector3 &L) {
+  glPushMatrix();
+  glTranslatef(Ball.FPosition.x, Ball.FPosition.y, Ball.FPosition.z);
+  glMultMatrixf(Ball.FOrientation.data());
+  static std::vector<TEdgeIndices> Silhouette;  // main thread only
+  FindSilhouette(*Ball.FMesh, L, Silhouette);
+  const auto &Vertices = Ball.FMesh->FVertices.Vertices;
+  for (const TEdgeIndices &Edge : Silhouette) {
+    TVector3 Quad[4];
+    Quad[0] = Vertices[Edge[0]].Position;
+    Quad[1] = Vertices[Edge[1]].Position;
+    Quad[2] = Vec3Lerp(Quad[0], L, -10);
+    Quad[3] = Vec3Lerp(Quad[1], L, -10);
+    glInterleavedArrays(GL_V3F, 0, Quad);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, ShadowQuadIndices);
+  }
+  glPopMatrix();
+}
+
+}  // namespace
+
+// Depth-pass counting: front faces of the volume increment and back faces decrement the
+// stencil where they lie in front of what is already drawn (walls and background), which
+// leaves a non-zero count on every surface point inside the volume. Depth writes stay off
+// for both counting passes and for the darkening quad: a volume face that wrote depth would
+// hide the faces behind it from the depth test (so they could not count), and the quad,
+// drawn 1.1 units in front of the eye, would hide the ball and paddles drawn after it.
+void TSystem::RenderBallShadowVolume(const TVector3 &LightPos) {
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT | GL_STENCIL_BUFFER_BIT);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_STENCIL_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glStencilFunc(GL_ALWAYS, 1, 0xFFFFFFFF);
+
+  TMatrix4 Inverse = Ball->FOrientation;
+  Mat4Transpose(Inverse);
+  const TVector3 L = Vec3TransformAffine(Vec3Sub(LightPos, Ball->FPosition), Inverse);
+
+  glFrontFace(GL_CCW);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  DrawShadowVolume(*Ball, L);
+  glFrontFace(GL_CW);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+  DrawShadowVolume(*Ball, L);
+
+  glFrontFace(GL_CCW);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glColor4f(0, 0, 0, 0.3f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glStencilFunc(GL_NOTEQUAL, 0, 0xFFFFFFFF);
+  glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+  glPushMatrix();
+  glLoadIdentity();
+  glBegin(GL_TRIANGLE_STRIP);
+  glVertex3f(-2.1f, 2.1f, -1.1f);
+  glVertex3f(-2.1f, -2.1f, -1.1f);
+  glVertex3f(2.1f, 2.1f, -1.1f);
+  glVertex3f(2.1f, -2.1f, -1.1f);
+  glEnd();
+  glPopMatrix();
+  glPopClientAttrib();
+  glPopAttrib();
+}

@@ -1,0 +1,105 @@
+#include "options/KeltoOptions.h"
+#include "world/Ball.h"
+#include "world/Lights.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+class TBareLights : public TLights {
+ public:
+  TBareLights() : TLights(TNoTexture{}) {}
+};
+
+TEST(LightPlacement, AfterAReset) {
+  TBareLights Lights;
+  Lights.PlaceLights(-10, 10);
+  TVector4 V;
+  Lights.GetLight(4, V);
+  EXPECT_NEAR(V.x, -9.5f, 1e-5f);
+  EXPECT_NEAR(V.y, 0, 1e-5f);
+  EXPECT_FLOAT_EQ(V.z, -11);
+  EXPECT_FLOAT_EQ(V.w, 1);
+  Lights.GetLight(2, V);
+  EXPECT_NEAR(V.x, 0, 1e-5f);
+  EXPECT_NEAR(V.y, -9.5f, 1e-5f);
+  EXPECT_FLOAT_EQ(V.z, 11);
+  // Lights 0..2 sit beyond the far paddle, 3..5 beyond the near one.
+  for (int I = 0; I < 6; ++I) {
+    Lights.GetLight(I, V);
+    EXPECT_FLOAT_EQ(V.z, I < 3 ? 11.0f : -11.0f) << I;
+    EXPECT_NEAR(std::hypot(V.x, V.y), 9.5f, 1e-5f) << I;
+  }
+}
+
+TEST(BallShadowVolume, TriangleFacingTheLight) {
+  // Counter-clockwise seen from +z: its front faces +z.
+  const TVector3 A = Vec3Make(0, 0, 0), B = Vec3Make(1, 0, 0), C = Vec3Make(0, 1, 0);
+  EXPECT_TRUE(IsTriangleLit(A, B, C, Vec3Make(0, 0, 5)));
+  EXPECT_FALSE(IsTriangleLit(A, B, C, Vec3Make(0, 0, -5)));
+  EXPECT_FALSE(IsTriangleLit(A, B, C, Vec3Make(3, 3, 0)));  // in its plane: not strictly in front
+}
+
+// The sphere repeats its seam column and its pole vertices, so one place on the ball may
+// carry several vertex indices. Silhouette edges are compared by position: an edge along
+// the seam or at a pole that shows up once in each direction draws two coincident quads of
+// opposite winding, which cancel in the stencil count.
+TEST(BallShadowVolume, SilhouetteOfTheBallIsOneLoopNearTheTangentCircle) {
+  const std::pair<TModelDetail, float> Cases[] = {{mdLow, 0.75f}, {mdNormal, 0.4f}, {mdVeryHigh, 0.1f}};
+  for (const auto &[Detail, Tolerance] : Cases) {
+    TTriangleMesh Mesh;
+    TBall::FillMesh(Mesh, Detail, 1.0f);
+    std::vector<TEdgeIndices> Silhouette;
+    FindSilhouette(Mesh, Vec3Make(10, 0, 0), Silhouette);
+    ASSERT_FALSE(Silhouette.empty());
+
+    std::map<std::tuple<long, long, long>, int32_t> PlaceOf;
+    auto Place = [&](int32_t V) {
+      const TVector3 &P = Mesh.FVertices.Vertices[V].Position;
+      const auto Key = std::make_tuple(std::lround(P.x * 1e4), std::lround(P.y * 1e4), std::lround(P.z * 1e4));
+      return PlaceOf.emplace(Key, static_cast<int32_t>(PlaceOf.size())).first->second;
+    };
+    std::multiset<std::pair<int32_t, int32_t>> Edges;
+    std::map<int32_t, float> XOf;
+    for (const TEdgeIndices &E : Silhouette) {
+      const std::pair<int32_t, int32_t> Edge{Place(E[0]), Place(E[1])};
+      const auto Opposite = Edges.find({Edge.second, Edge.first});
+      if (Opposite != Edges.end())
+        Edges.erase(Opposite);
+      else
+        Edges.insert(Edge);
+      XOf[Edge.first] = Mesh.FVertices.Vertices[E[0]].Position.x;
+    }
+    // Following the remaining edges from any one of them visits all of them: one loop.
+    std::map<int32_t, int32_t> NextOf;
+    for (const auto &[From, To] : Edges) {
+      EXPECT_TRUE(NextOf.emplace(From, To).second) << "branching loop";
+      EXPECT_NEAR(XOf[From], 0.1f, Tolerance) << "detail " << int(Detail);
+    }
+    ASSERT_FALSE(Edges.empty());
+    const int32_t Start = Edges.begin()->first;
+    size_t Steps = 0;
+    int32_t V = Start;
+    do {
+      ASSERT_TRUE(NextOf.count(V)) << "open chain, detail " << int(Detail);
+      V = NextOf[V];
+      ++Steps;
+    } while (V != Start && Steps <= Edges.size());
+    EXPECT_EQ(Steps, Edges.size()) << "detail " << int(Detail);
+  }
+}
+
+TEST(BallShadowVolume, LightAtTheCentreCastsNothing) {
+  TTriangleMesh Mesh;
+  TBall::FillMesh(Mesh, mdNormal, 1.0f);
+  std::vector<TEdgeIndices> Silhouette;
+  FindSilhouette(Mesh, Vec3Make(0, 0, 0), Silhouette);
+  EXPECT_TRUE(Silhouette.empty());
+}
+
+}  // namespace
