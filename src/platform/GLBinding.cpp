@@ -106,10 +106,11 @@ bool OpenGLLoaded() { return GLLoaded && GLULibrary != nullptr; }
 const std::string &LoadedGLName() { return GLName; }
 
 bool HasExtension(const char *Extension) {
-  if (glGetString == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
+  if (Extension == nullptr || glGetString == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
   const char *List = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
   if (List == nullptr) return false;
   const size_t Length = std::strlen(Extension);
+  if (Length == 0) return false;  // an empty name would match everywhere and never advance
   for (const char *P = List; (P = std::strstr(P, Extension)) != nullptr; P += Length) {
     const bool StartsWord = P == List || P[-1] == ' ';
     const bool EndsWord = P[Length] == ' ' || P[Length] == '\0';

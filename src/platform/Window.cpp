@@ -40,9 +40,19 @@ uint32_t PostedEventType() {
   return Type;
 }
 
+void SetQueueHints() {
+  static const bool Done = [] {
+    // A close button closes its window only; the loop decides when the program ends.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Without this, a poll after a message was posted may report an empty queue once.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    return true;
+  }();
+  (void)Done;
+}
+
 bool EnsureVideo() {
-  // A close button closes its window only; the loop decides when the program ends.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SetQueueHints();
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
@@ -174,13 +184,14 @@ void TranslateEvent(const SDL_Event &Event) {
 bool PostEvent(TPlatformWindow *Window, uint32_t Msg, uint32_t WParam, uint32_t LParam, bool CarriesString) {
   uint32_t WindowId = 0;
   if (Window != nullptr) {
+    // Window may already be gone: compare the pointer, never follow it.
     std::lock_guard Guard(LiveWindowsLock);
-    auto Found = LiveWindows.find(Window->Id());
-    if (Found == LiveWindows.end() || Found->second != Window) {
+    for (const auto &[Id, Live] : LiveWindows)
+      if (Live == Window) WindowId = Id;
+    if (WindowId == 0) {
       SDL_SetError("Invalid window handle.");
       return false;
     }
-    WindowId = Window->Id();
   }
   SDL_Event Event{};
   Event.type = PostedEventType();
@@ -347,6 +358,7 @@ uint32_t DefWindowProc(TPlatformWindow *Window, TMessage &Message) { return 0; }
 // The queue
 
 bool PeekMessage(TQueuedMessage &Out) {
+  SetQueueHints();
   while (Translated.empty()) {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
     SDL_Event Event;
