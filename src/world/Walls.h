@@ -1,0 +1,70 @@
+// The arena: the inside of a tube of radius 10 around the z axis, from z = -13 to z = +13.
+// TWall owns the tube's and the near mouth's meshes, the wall, light-map and shadow
+// textures and the surface constants the ball and the paddles collide with, and draws the
+// wall with its light map and the ball's flat shadows. Main thread only.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "engine/Geometry.h"
+#include "engine/KeltoEngine.h"
+#include "engine/TriangleMeshes.h"
+#include "options/KeltoOptions.h"
+#include "platform/Component.h"
+
+// Segments per sixth of the circumference, and per third of the tube's length.
+inline constexpr std::array<int, 4> WallSectorSegments = {4, 8, 16, 64};
+inline constexpr std::array<int, 4> WallThirdSegments = {1, 2, 4, 32};
+
+// The corners of a ball's flat shadow as (cos, sin) pairs; 0.707 is kept as written.
+inline constexpr std::array<std::pair<float, float>, 8> ShadowOctagon = {{
+    {1.0f, 0.0f},
+    {0.707f, -0.707f},
+    {0.0f, -1.0f},
+    {-0.707f, -0.707f},
+    {-1.0f, 0.0f},
+    {-0.707f, 0.707f},
+    {0.0f, 1.0f},
+    {0.707f, 0.707f},
+}};
+
+class TWall : public TObject {
+ public:
+  // Loads "Data\Wall.bmp", "Data\BallShadow.bmp", "Data\WallLight.bmp" and builds the
+  // meshes and display lists; needs a current OpenGL context. A texture name of 0 raises
+  // EInvalidOperation "Failed to create texture"; a bad file raises the loader's error.
+  TWall();
+  // Only the surface constants, no textures, meshes or OpenGL: for simulations.
+  struct TPhysicsOnly {};
+  explicit TWall(TPhysicsOnly);
+  ~TWall() override;
+
+  // Tube, flat ball shadows (Shadows option), then the dark ring at the near mouth. Expects
+  // the camera's modelview matrix, depth test and back-face culling on.
+  void Render();
+
+  // Fill the meshes for a detail level (no OpenGL involved; compiling is the caller's).
+  // The tube has 18(A+1)(B+1) vertices and 36AB triangles, the ring 12(A+1) and 12A.
+  static void FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength);
+  static void FillRingMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength);
+
+  // Moves Q outward along the ray from the light L through Q onto the cylinder of radius
+  // Radius (x and y only). A ray within one unit of running along the axis sends Q to
+  // z = +50 or -50 instead. L must lie inside the cylinder.
+  static TVector3 ProjectOntoWall(const TVector3 &Q, const TVector3 &L, float Radius);
+
+  float FFriction = 0.1f;    // the ball's friction coefficient at the wall
+  float FRadius = 10.0f;     // world units
+  float FHalfLength = 13.0f; // the tube spans z in [-FHalfLength, FHalfLength]
+  std::unique_ptr<TTriangleMesh> FTubeMesh;
+  std::unique_ptr<TTriangleMesh> FRingMesh;
+  TGLTexture FWallTexture;
+  TGLTexture FShadowTexture;
+  TGLTexture FLightTexture;
+
+ private:
+  void BuildMeshes();
+  void RenderBallShadows();
+};
