@@ -172,8 +172,8 @@ void Hat(TStereo &Track, float Start, float Velocity, bool Open, TNoise &Noise) 
     float T = float(I) * Dt;
     F.Process(Noise.Next());
     float V = F.High() * std::exp(-T / Tau) * Velocity * std::min(1.0f, T / 0.0005f);
-    Track.L[Begin + I] += 0.45f * V;
-    Track.R[Begin + I] += 0.55f * V;
+    Track.L[Begin + I] += 0.34f * V;
+    Track.R[Begin + I] += 0.41f * V;
   }
 }
 
