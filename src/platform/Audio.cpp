@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint64_t FIXED_ONE = uint64_t(1) << 32;  // one frame in cursor units
 constexpr int MIX_CHUNK = 256;                     // frames summed per pass over the buffers
 
 uint64_t CursorStep(uint32_t Frequency) {
