@@ -1,0 +1,429 @@
+// The game system: start state, levels and scoring, transitions, sub-stepping, the blink
+// phase, the credits' fades and the collection of OpenGL errors. One system is built for
+// the whole suite (it loads every texture) and put back into a known state per test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GLTestWindow.h"
+#include "engine/KeltoEngine.h"
+#include "options/KeltoOptions.h"
+#include "world/Ball.h"
+#include "world/KeltoExecutor.h"
+#include "world/KeltoSystems.h"
+#include "world/OutputMessages.h"
+#include "world/Paddle.h"
+#include "world/glMenu.h"
+
+namespace {
+
+constexpr std::array<float, 4> Grey = {0.3f, 0.3f, 0.3f, 0.5f};
+constexpr std::array<float, 4> Blue = {0.5f, 0.5f, 1.0f, 0.6f};
+constexpr std::array<float, 4> None = {0, 0, 0, 0};
+
+class SystemTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Stored options of the machine play no part; no sound device is needed.
+    static std::string Config = std::filesystem::temp_directory_path() / "kelto-system-test-config";
+    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Window = new TGLTestWindow(480, 320);
+    Callback = new TKeltoCallback;
+    System = new TSystem(Callback);
+    glViewport(0, 0, 480, 320);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 1.5, 0.1, 300);
+    glGetFloatv(GL_PROJECTION_MATRIX, System->ProjectionMatrix.data());
+    glMatrixMode(GL_MODELVIEW);
+  }
+  static void TearDownTestSuite() {
+    delete System;
+    delete Callback;
+    delete Window;
+  }
+  void SetUp() override {
+    // Back to the start of a game: level 1, 0-0, demo behind the menu.
+    System->SetLevel(1);
+    System->Wins = 0;
+    System->Losses = 0;
+    System->TimeFactor = 1;
+    System->FadePhase = 0;
+    System->ShowingCredits = false;
+    System->MenuShown = true;
+    System->Restart(false);
+    System->Restart(true);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
+
+  static TGLTestWindow *Window;
+  static TKeltoCallback *Callback;
+  static TSystem *System;
+};
+
+TGLTestWindow *SystemTest::Window = nullptr;
+TKeltoCallback *SystemTest::Callback = nullptr;
+TSystem *SystemTest::System = nullptr;
+
+TEST_F(SystemTest, StartsAsDemoBehindTheMenu) {
+  TSystem &S = *System;
+  EXPECT_EQ(GlobalSystem, &S);
+  EXPECT_TRUE(S.MenuShown);
+  EXPECT_TRUE(S.DemoMode);
+  EXPECT_TRUE(S.Paddles[0]->ComputerControlled);
+  EXPECT_TRUE(S.Paddles[1]->ComputerControlled);
+  EXPECT_EQ(S.RoundState, 0);
+  EXPECT_EQ(S.Level, 1);
+  EXPECT_EQ(S.Wins, 0);
+  EXPECT_EQ(S.Losses, 0);
+  EXPECT_EQ(S.TimeFactor, 1.0f);
+  EXPECT_TRUE(S.AutoMoveCamera);
+  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f);
+  EXPECT_FLOAT_EQ(ErrorSpreadB(), 0.4f);
+  EXPECT_EQ(S.Messages->Capacity, 20);
+  ASSERT_EQ(S.Menu->Root->Count(), 3);
+  EXPECT_EQ(S.Menu->Root->Item(0).Caption, "NEW GAME");
+  EXPECT_EQ(S.Menu->Root->Item(1).Caption, "CREDITS");
+  EXPECT_EQ(S.Menu->Root->Item(2).Caption, "QUIT");
+  EXPECT_EQ(S.GetObject(0), S.Ball.get());
+  EXPECT_EQ(S.GetObject(1), S.Paddles[0].get());
+  EXPECT_EQ(S.GetObject(2), S.Paddles[1].get());
+  EXPECT_EQ(S.GetObject(3), nullptr);
+  EXPECT_EQ(S.GetObject(-1), nullptr);
+  EXPECT_EQ(S.GetPaddle(2), nullptr);
+}
+
+TEST_F(SystemTest, PointsDecideLevels) {
+  struct Case {
+    int Level, Wins, Losses;
+    bool Won;
+    int NewLevel, NewWins, NewLosses;
+    const char *Title;
+    std::array<float, 4> Tint;
+  };
+  const Case Cases[] = {
+      {1, 4, 3, true, 2, 0, 0, "Level 2!", Blue},
+      {1, 4, 4, true, 1, 5, 4, "You won!", Grey},
+      {1, 5, 4, false, 1, 5, 5, "You lost!", Grey},
+      {1, 6, 5, true, 2, 0, 0, "Level 2!", Blue},
+      {1, 3, 4, false, 1, 0, 0, "GAME OVER!", Blue},
+      {4, 3, 4, false, 1, 0, 0, "GAME OVER!", Blue},
+      {1, 0, 0, true, 1, 1, 0, "You won!", Grey},
+      {1, 5, 6, false, 1, 0, 0, "GAME OVER!", Blue},
+      {99, 4, 2, true, 99, 0, 0, "Level 99!", Blue},
+  };
+  for (const Case &C : Cases) {
+    SetUp();
+    TSystem &S = *System;
+    S.Restart(false);
+    S.SetLevel(C.Level);
+    S.Wins = C.Wins;
+    S.Losses = C.Losses;
+    if (C.Won)
+      S.RoundWon();
+    else
+      S.RoundLost();
+    const std::string Name = std::to_string(C.Wins) + "-" + std::to_string(C.Losses) + (C.Won ? " won" : " lost");
+    EXPECT_EQ(S.RoundState, C.Won ? 2 : 1) << Name;
+    EXPECT_EQ(S.Level, C.NewLevel) << Name;
+    EXPECT_EQ(S.Wins, C.NewWins) << Name;
+    EXPECT_EQ(S.Losses, C.NewLosses) << Name;
+    EXPECT_EQ(S.MessageText, C.Title) << Name;
+    EXPECT_EQ(S.SubText, "Press space to continue") << Name;
+    EXPECT_EQ(S.OverlayColour, C.Tint) << Name;
+    const float Factor = static_cast<float>(std::pow(0.8, S.Level - 1));
+    EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f * Factor) << Name;
+    EXPECT_FLOAT_EQ(ErrorSpreadB(), 0.4f * Factor) << Name;
+  }
+}
+
+TEST_F(SystemTest, SecondEndOfTheSamePointAndDemoPointsCountNothing) {
+  TSystem &S = *System;
+  S.Restart(false);
+  S.RoundLost();
+  S.RoundWon();
+  S.RoundLost();
+  EXPECT_EQ(S.RoundState, 1);
+  EXPECT_EQ(S.Losses, 1);
+  EXPECT_EQ(S.Wins, 0);
+  EXPECT_EQ(S.MessageText, "You lost!");
+
+  S.Restart(true);
+  S.RoundWon();
+  EXPECT_EQ(S.RoundState, 2);
+  EXPECT_EQ(S.Wins, 0);
+  EXPECT_EQ(S.Losses, 1);
+  EXPECT_EQ(S.MessageText, "You lost!") << "the demo keeps the last point's texts";
+  EXPECT_EQ(S.OverlayColour, Grey);
+}
+
+TEST_F(SystemTest, LevelOutsideOneToNinetyNineIsIgnored) {
+  TSystem &S = *System;
+  S.SetLevel(7);
+  for (int Bad : {0, 100, -1, 1000}) {
+    S.SetLevel(Bad);
+    EXPECT_EQ(S.Level, 7) << Bad;
+  }
+  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f * static_cast<float>(std::pow(0.8, 6)));
+  S.Executor->ExecuteLine("Level 100");
+  EXPECT_EQ(S.Level, 7);
+  S.Executor->ExecuteLine("Level 2");
+  EXPECT_EQ(S.Level, 2);
+  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.48f);
+  EXPECT_FLOAT_EQ(ErrorSpreadB(), 0.32f);
+}
+
+TEST_F(SystemTest, NewGameKeepsTheOldSpreadsUntilTheNextLevelChange) {
+  TSystem &S = *System;
+  S.SetLevel(3);
+  S.Wins = 2;
+  S.Losses = 1;
+  S.MessageText = "GAME OVER!";
+  S.OverlayColour = Blue;
+  S.Menu->Root->Item(0).Click();  // "NEW GAME"
+  EXPECT_FALSE(S.MenuShown);
+  EXPECT_FALSE(S.DemoMode);
+  EXPECT_FALSE(S.Paddles[0]->ComputerControlled);
+  EXPECT_EQ(S.Level, 1);
+  EXPECT_EQ(S.Wins, 0);
+  EXPECT_EQ(S.Losses, 0);
+  EXPECT_EQ(S.MessageText, "");
+  EXPECT_EQ(S.OverlayColour, None);
+  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f * 0.64f);
+  EXPECT_FLOAT_EQ(ErrorSpreadB(), 0.4f * 0.64f);
+  S.Losses = 4;
+  S.RoundLost();  // 0-5: game over recomputes the spreads of level 1
+  EXPECT_EQ(S.MessageText, "GAME OVER!");
+  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f);
+}
+
+TEST_F(SystemTest, RestartPutsTheCameraBehindTheNearEnd) {
+  TSystem &S = *System;
+  S.Camera->Position = Vec3Make(1, 2, 3);
+  S.RoundState = 2;
+  S.Restart(false);
+  EXPECT_EQ(S.RoundState, 0);
+  EXPECT_FALSE(S.DemoMode);
+  const TCamera &C = *S.Camera;
+  EXPECT_EQ(C.Position.x, 9.8f);
+  EXPECT_EQ(C.Position.z, -27.27f);
+  EXPECT_EQ(C.Right.y, -1.0f);
+  EXPECT_EQ(C.Up.x, -0.9378986f);
+  EXPECT_EQ(C.Back.z, -0.9378986f);
+  EXPECT_EQ(S.Ball->FPosition.x, 0);
+}
+
+TEST_F(SystemTest, CreditsAndQuitFromTheMenu) {
+  TSystem &S = *System;
+  bool QuitSeen = false;
+  S.Executor->OnCommand = [&](TExecutor &, const std::string &Command, const std::string &, bool &Handled) {
+    QuitSeen = SameText(Command, "Quit");
+    Handled = true;
+  };
+  S.CreditsTime = 1234;
+  S.Menu->Root->Item(1).Click();
+  EXPECT_TRUE(S.ShowingCredits);
+  EXPECT_FALSE(S.MenuShown);
+  EXPECT_EQ(S.CreditsTime, 0);
+  S.Menu->Root->Item(2).Click();
+  EXPECT_TRUE(QuitSeen);
+  EXPECT_EQ(S.Messages->MessageCount(), 0) << "QUIT adds no message";
+  S.Executor->OnCommand = nullptr;
+}
+
+TEST(SubSteps, SplitTheFrameAtCollisionsAndAtMostEveryHundredMs) {
+  struct Case {
+    const char *Name;
+    float Remaining;
+    std::vector<float> CollisionAt;  // what each step shortens Info.Time to (negative: no collision)
+    std::vector<float> Steps;
+  };
+  const Case Cases[] = {
+      {"250 ms", 250, {}, {100, 100, 50}},
+      {"500 ms (time factor 2)", 500, {}, {100, 100, 100, 100, 100}},
+      {"zero", 0, {}, {0}},
+      {"exactly 100", 100, {}, {100}},
+      {"collision at 30", 250, {30}, {30, 100, 100, 20}},
+      {"collision at 0", 50, {0}, {0, 50}},
+      {"negative", -16, {}, {-16}},
+      {"infinite", INFINITY, {}, {100}},
+      {"beyond float resolution", 1e30f, {}, {100}},
+  };
+  for (const Case &C : Cases) {
+    TDetectionInfo Info;
+    std::vector<float> Steps;
+    RunSubSteps(C.Remaining, Info, [&](TDetectionInfo &I) {
+      const size_t n = Steps.size();
+      if (n < C.CollisionAt.size() && C.CollisionAt[n] >= 0) I.Time = C.CollisionAt[n];
+      Steps.push_back(I.Time);
+      ASSERT_LT(Steps.size(), 100u) << C.Name;
+    });
+    EXPECT_EQ(Steps, C.Steps) << C.Name;
+  }
+}
+
+TEST(SubSteps, EveryStepStartsFromAClearedRecord) {
+  TDetectionInfo Info;
+  TVector3 Target{};
+  int Step = 0;
+  RunSubSteps(150, Info, [&](TDetectionInfo &I) {
+    EXPECT_EQ(I.VelocityTarget, nullptr) << "step " << Step;
+    EXPECT_FALSE(I.OnCollision) << "step " << Step;
+    I.VelocityTarget = &Target;
+    I.OnCollision = [](TSystem *, TDetectionInfo &) {};
+    ++Step;
+  });
+  EXPECT_EQ(Step, 2);
+}
+
+TEST(MusicPitch, FollowsTheBallSpeed) {
+  struct Case {
+    float Speed, Pitch;
+  };
+  for (const Case &C : {Case{0.02f, 1.0f}, Case{0.03f, 1.05f}, Case{0, 0.9f}, Case{0.01f, 0.95f}})
+    EXPECT_NEAR(MusicPitch(C.Speed), C.Pitch, 1e-6) << C.Speed;
+}
+
+TEST_F(SystemTest, UpdateAgesMessagesAndTurnsTheBlinkPhaseInGameTime) {
+  TSystem &S = *System;
+  S.Messages->AddMessage("hello");
+  S.FadePhase = 0;
+  // 1 radian of phase at 0.007 rad/ms, in two sub-steps (100 + 42.857 ms).
+  S.Update(1 / 0.007f);
+  EXPECT_NEAR(S.FadePhase, 1 - 6.2831855f, 1e-4);
+  EXPECT_NEAR(S.Messages->GetMessageLife(0), 4 - 0.0005f / 0.007f, 1e-4);
+
+  S.TimeFactor = 0;
+  const float Phase = S.FadePhase;
+  const TVector3 Ball = S.Ball->FPosition;
+  const float Credits = S.CreditsTime;
+  S.Update(500);
+  EXPECT_EQ(S.FadePhase, Phase);
+  EXPECT_EQ(S.Ball->FPosition.z, Ball.z);
+  EXPECT_NEAR(S.Messages->GetMessageLife(0), 4 - 0.0005f / 0.007f, 1e-4) << "no ageing while time stands still";
+  EXPECT_EQ(S.CreditsTime, Credits + 500) << "the credits run in real time";
+  S.Messages->Update(100);
+}
+
+TEST_F(SystemTest, DecidedPointOutOfRangeHandsOverToTheDemo) {
+  TSystem &S = *System;
+  S.Restart(false);
+  S.RoundLost();
+  S.Update(0);
+  EXPECT_FALSE(S.DemoMode) << "still in range";
+  S.Camera->Position = Vec3Make(0, 0, -200);
+  S.AutoMoveCamera = false;
+  S.Update(0);
+  S.AutoMoveCamera = true;
+  EXPECT_TRUE(S.DemoMode);
+  EXPECT_EQ(S.RoundState, 0);
+  EXPECT_EQ(S.MessageText, "You lost!") << "the title stays until the next real point";
+  EXPECT_EQ(S.OverlayColour, Grey);
+}
+
+TEST_F(SystemTest, PendingOpenGLErrorBecomesOneMessage) {
+  TSystem &S = *System;
+  const int Before = S.Messages->MessageCount();
+  S.Render();
+  EXPECT_EQ(S.Messages->MessageCount(), Before) << "no error, no message";
+  glEnable(0x7FFF);  // GL_INVALID_ENUM
+  S.Render();
+  ASSERT_EQ(S.Messages->MessageCount(), Before + 1);
+  EXPECT_EQ(S.Messages->GetMessage(0), reinterpret_cast<const char *>(gluErrorString(GL_INVALID_ENUM)));
+  // The frame leaves depth test on, blending off and 2D texturing on.
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  S.Messages->Update(100);
+}
+
+// The overlay's alpha and the credits' position, read back through feedback mode: the
+// title's glyphs carry the fade factor as their alpha.
+class OverlayTest : public SystemTest {
+ protected:
+  struct TPolygon {
+    float MinX, MinY, Alpha;
+  };
+  std::vector<TPolygon> CaptureOverlay() {
+    // Eye coordinates at depth -1 map straight onto a 200 x 200 window.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -2, 2);
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(0, 0, 200, 200);
+    std::vector<GLfloat> Buffer(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(Buffer.size()), GL_3D_COLOR, Buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    System->DrawOverlay();
+    const GLint Used = glRenderMode(GL_RENDER);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    std::vector<TPolygon> Result;
+    for (GLint i = 0; i < Used;) {
+      const int Token = static_cast<int>(Buffer[i++]);
+      if (Token != GL_POLYGON_TOKEN) break;
+      const int N = static_cast<int>(Buffer[i++]);
+      TPolygon P{1e9f, 1e9f, Buffer[i + 6]};
+      for (int v = 0; v < N; ++v, i += 7) {
+        P.MinX = std::min(P.MinX, Buffer[i] / 100 - 1);
+        P.MinY = std::min(P.MinY, Buffer[i + 1] / 100 - 1);
+      }
+      Result.push_back(P);
+    }
+    return Result;
+  }
+};
+
+TEST_F(OverlayTest, CreditsFadeTheOverlayAndRiseThroughTheView) {
+  TSystem &S = *System;
+  S.Restart(false);
+  S.MessageText = "T";  // a title of one glyph, at the origin's height
+  S.SubText = "";
+  S.ShowCredits();
+  struct Case {
+    float C;
+    float TitleAlpha;  // negative: no title drawn (the credits are)
+  };
+  for (const Case &K : {Case{0, 1}, Case{100, 0.6f}, Case{8100, 0.4f}, Case{4000, -1}}) {
+    S.ShowingCredits = true;
+    S.MenuShown = false;
+    S.CreditsTime = K.C;
+    const auto Polygons = CaptureOverlay();
+    if (K.TitleAlpha >= 0) {
+      // The title "T" is centred on x: its glyph spans x from -0.05 to 0.05 at scale 0.1,
+      // its lower edge half a line above the centre.
+      bool Found = false;
+      for (const TPolygon &P : Polygons)
+        if (std::fabs(P.MinX + 0.05f) < 1e-3f && std::fabs(P.MinY - 0.05f) < 1e-3f) {
+          EXPECT_NEAR(P.Alpha, K.TitleAlpha, 1e-3) << "C = " << K.C;
+          Found = true;
+        }
+      EXPECT_TRUE(Found) << "C = " << K.C;
+    } else {
+      // "CREDITS:" heads an 11-line block centred on y = 0 at scale 0.03: its lower edge
+      // sits 5.5 lines up, the line centred on x = 0.
+      float Top = -1e9f, Left = 1e9f;
+      for (const TPolygon &P : Polygons) Top = std::max(Top, P.MinY);
+      for (const TPolygon &P : Polygons)
+        if (std::fabs(P.MinY - Top) < 1e-4f) Left = std::min(Left, P.MinX);
+      EXPECT_NEAR(Top, 5.5f * 0.03f, 1e-4);
+      EXPECT_NEAR(Left, -4 * 0.03f, 1e-4);
+    }
+  }
+  S.CreditsTime = 8250;
+  CaptureOverlay();
+  EXPECT_FALSE(S.ShowingCredits);
+  EXPECT_TRUE(S.MenuShown);
+}
+
+}  // namespace
