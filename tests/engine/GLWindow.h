@@ -29,8 +29,8 @@ class TGLWindow {
     SDL_GL_MakeCurrent(FWindow, nullptr);
     SDL_GL_DeleteContext(FContext);
     SDL_DestroyWindow(FWindow);
-    kgl::UnloadOpenGL();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // OpenGL and GLU stay loaded: once a driver library is unloaded, the leak checker can
+    // no longer tell its own allocations from ours.
   }
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
