@@ -1,0 +1,76 @@
+// The whole game system in a real window: a new game is played point by point with the
+// player's paddle steered the way the cursor keys steer it, every frame drawn.
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "../world_system/GLTestWindow.h"
+#include "engine/NewGeometry.h"
+#include "world/Ball.h"
+#include "world/KeltoSystems.h"
+#include "world/OutputMessages.h"
+#include "world/Paddle.h"
+
+namespace {
+
+// What a player holding the cursor keys does: full speed along x and y towards the ball
+// while it comes, nothing while it goes.
+TVector3 KeysTowardsBall(const TBall &Ball, const TPaddle &Pad) {
+  TVector3 V{0, 0, 0};
+  if (Ball.FVelocity.z >= 0) return V;
+  const float Dx = Ball.FPosition.x - Pad.FPosition.x;
+  const float Dy = Ball.FPosition.y - Pad.FPosition.y;
+  if (Dx > 0.5f) V.x += PaddleSpeed;
+  if (Dx < -0.5f) V.x -= PaddleSpeed;
+  if (Dy > 0.5f) V.y += PaddleSpeed;
+  if (Dy < -0.5f) V.y -= PaddleSpeed;
+  return V;
+}
+
+TEST(GamePlay, ANewGameIsPlayedPointByPoint) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  TGLTestWindow Window(320, 240);
+  TKeltoCallback Callback;
+  TSystem System(&Callback);
+  System.NewGame();
+  ASSERT_FALSE(System.DemoMode);
+  ASSERT_FALSE(System.Paddles[0]->ComputerControlled);
+
+  const std::set<std::string> Titles = {"You won!", "You lost!", "Level 2!", "GAME OVER!"};
+  int Points = 0, LevelPoints = 0, PlayerReturns = 0, ComputerReturns = 0;
+  float LastVz = System.Ball->FVelocity.z;
+  for (int Frame = 0; Frame < 20000 && Points < 6; ++Frame) {
+    if (System.RoundState == 0) System.Paddles[0]->FVelocity = KeysTowardsBall(*System.Ball, *System.Paddles[0]);
+    System.Update(16);
+    System.Render();
+    Window.Swap();
+
+    const TBall &Ball = *System.Ball;
+    if (LastVz < 0 && Ball.FVelocity.z > 0 && Ball.FPosition.z < -5) ++PlayerReturns;
+    if (LastVz > 0 && Ball.FVelocity.z < 0 && Ball.FPosition.z > 5) ++ComputerReturns;
+    LastVz = Ball.FVelocity.z;
+    for (const auto &Pad : System.Paddles) ASSERT_LE(std::hypot(Pad->FPosition.x, Pad->FPosition.y), 7.7f);
+
+    if (System.RoundState != 0) {
+      ++Points;
+      EXPECT_EQ(Titles.count(System.MessageText), 1u) << System.MessageText;
+      // Scores count the points of the level; a decided level starts again at 0-0.
+      const bool LevelDecided = System.MessageText == "Level 2!" || System.MessageText == "GAME OVER!";
+      LevelPoints = LevelDecided ? 0 : LevelPoints + 1;
+      EXPECT_EQ(System.Wins + System.Losses, LevelPoints);
+      // After the point both paddles stand still; space starts the next one.
+      System.Update(16);
+      for (const auto &Pad : System.Paddles) EXPECT_EQ(Vec3Length(Pad->FVelocity), 0);
+      System.Restart(false);
+      LastVz = System.Ball->FVelocity.z;
+    }
+  }
+  EXPECT_EQ(Points, 6);
+  EXPECT_GT(PlayerReturns, 0);
+  EXPECT_GT(ComputerReturns, 0);
+  for (int i = 0; i < System.Messages->MessageCount(); ++i)
+    ADD_FAILURE() << "message during play: " << System.Messages->GetMessage(i);
+}
+
+}  // namespace
