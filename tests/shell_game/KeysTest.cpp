@@ -1,0 +1,194 @@
+// The game window's keyboard and console hooks, driven by injected message records, and
+// its frame timing across a timer wrap.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "options/WinKeltoOptions.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
+#include "shell/WinKelto.h"
+#include "world/Ball.h"
+#include "world/KeltoExecutor.h"
+#include "world/KeltoSystems.h"
+#include "world/OutputMessages.h"
+#include "world/Paddle.h"
+#include "world/glMenu.h"
+
+namespace {
+
+TEST(FrameTiming, ElapsedTimeSurvivesTheTimerWrap) {
+  struct Case {
+    uint32_t Last, Now;
+    float Elapsed;
+  };
+  for (const Case &C : {Case{1000, 1016, 16}, Case{0xFFFFFFF0u, 0x00000005u, 21}, Case{0xFFFFFFFFu, 0, 1}, Case{7, 7, 0}})
+    EXPECT_EQ(ElapsedMilliseconds(C.Now, C.Last), C.Elapsed) << C.Last << " -> " << C.Now;
+}
+
+class KeysTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static std::string Config = std::filesystem::temp_directory_path() / "kelto-keys-test-config";
+    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+      TWinKeltoOptions Options;  // a window, not the whole screen
+      Options.SetFullscreen(false);
+      Options.Save();
+    }
+    Screen = new TKeltoScreen;
+  }
+  static void TearDownTestSuite() {
+    delete Screen;
+    Screen = nullptr;
+  }
+  void SetUp() override {
+    S().Executor->ClearLine();
+    S().SetLevel(1);
+    S().Wins = S().Losses = 0;
+    S().ShowingCredits = false;
+    S().MenuShown = true;
+    S().Menu->Current = S().Menu->Root.get();
+    S().Menu->Root->ItemIndex = 0;
+    S().Restart(true);
+    for (uint32_t Key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) Send(WM_KEYUP, Key);
+  }
+  static TSystem &S() { return *GlobalSystem; }
+  static void Send(uint32_t Msg, uint32_t WParam) {
+    TMessage M;
+    M.Msg = Msg;
+    M.WParam = WParam;
+    Screen->WndProc(M);
+  }
+  static void Type(const std::string &Text) {
+    for (char C : Text) Send(WM_CHAR, static_cast<uint8_t>(C));
+  }
+  // Hands every waiting message to its window, as the loop does.
+  static void Pump() {
+    TQueuedMessage Q;
+    while (PeekMessage(Q)) DispatchMessage(Q);
+  }
+  static TKeltoScreen *Screen;
+};
+
+TKeltoScreen *KeysTest::Screen = nullptr;
+
+TEST_F(KeysTest, CursorKeysSteerThePaddleWhileAPointRuns) {
+  S().MenuShown = false;
+  S().Restart(false);
+  struct Case {
+    std::vector<uint32_t> Held;
+    TVector3 Velocity;
+  };
+  const Case Cases[] = {
+      {{VK_LEFT, VK_RIGHT}, {0, 0, 0}},
+      {{VK_LEFT, VK_UP}, {-0.015f, 0.015f, 0}},
+      {{VK_DOWN}, {0.015f, 0, 0}},
+      {{}, {0, 0, 0}},
+  };
+  for (const Case &C : Cases) {
+    for (uint32_t Key : C.Held) Send(WM_KEYDOWN, Key);
+    Screen->ProcessKeys();
+    const TVector3 V = S().Paddles[0]->FVelocity;
+    EXPECT_EQ(V.x, C.Velocity.x);
+    EXPECT_EQ(V.y, C.Velocity.y);
+    EXPECT_EQ(V.z, 0);
+    for (uint32_t Key : C.Held) Send(WM_KEYUP, Key);
+  }
+}
+
+TEST_F(KeysTest, MenuShownTakesTheCursorKeysAndBlocksSteering) {
+  S().Restart(false);
+  S().MenuShown = true;
+  S().Paddles[0]->FVelocity = Vec3Make(0, 0, 0);
+  Send(WM_KEYDOWN, VK_UP);  // wraps from the first entry to "QUIT"
+  EXPECT_EQ(S().Menu->Current->ItemIndex, 2);
+  Send(WM_KEYDOWN, VK_LEFT);
+  Screen->ProcessKeys();
+  EXPECT_EQ(S().Paddles[0]->FVelocity.y, 0) << "no steering behind the menu";
+  Send(WM_KEYDOWN, VK_DOWN);
+  Send(WM_KEYDOWN, VK_DOWN);
+  EXPECT_EQ(S().Menu->Current->ItemIndex, 1);
+}
+
+TEST_F(KeysTest, EscapeTogglesTheMenuAndEnterChooses) {
+  Send(WM_KEYDOWN, VK_DOWN);
+  Type("\x1b");
+  EXPECT_FALSE(S().MenuShown);
+  Type("\x1b");
+  EXPECT_TRUE(S().MenuShown);
+  EXPECT_EQ(S().Menu->Current->ItemIndex, 1) << "the selection survives hiding";
+  Type("\r");  // "CREDITS"
+  EXPECT_TRUE(S().ShowingCredits);
+  EXPECT_FALSE(S().MenuShown);
+  Type("x");  // any character ends the credits
+  EXPECT_FALSE(S().ShowingCredits);
+  EXPECT_TRUE(S().MenuShown);
+}
+
+TEST_F(KeysTest, SpaceStartsPlayOnlyAfterAPointOrFromTheDemo) {
+  S().MenuShown = false;
+  S().Wins = 2;
+  Type(" ");  // demo with the menu hidden: play starts, scores stay
+  EXPECT_FALSE(S().DemoMode);
+  EXPECT_EQ(S().Wins, 2);
+  S().Ball->FPosition.z = 5;
+  Type(" ");  // the point is running: nothing
+  EXPECT_EQ(S().Ball->FPosition.z, 5);
+  S().RoundLost();
+  EXPECT_EQ(S().MessageText, "You lost!");
+  Type(" ");
+  EXPECT_EQ(S().RoundState, 0);
+  EXPECT_EQ(S().MessageText, "");
+}
+
+TEST_F(KeysTest, CharacterCOpensTheConsoleEvenOverTheMenu) {
+  Type("c");
+  EXPECT_TRUE(S().Executor->Active);
+  EXPECT_TRUE(S().MenuShown);
+  Type("C\x1b");  // now everything goes to the console, Escape included
+  EXPECT_EQ(S().Executor->Line(), "C");
+  EXPECT_TRUE(S().MenuShown);
+  Send(WM_KEYDOWN, VK_DOWN);
+  S().Executor->ClearLine();
+}
+
+TEST_F(KeysTest, WindowCommandsAnswerOnTheConsole) {
+  const int Before = S().Messages->MessageCount();
+  Type("cversion\r");
+  ASSERT_EQ(S().Messages->MessageCount(), Before + 1);
+  EXPECT_EQ(S().Messages->GetMessage(0), std::string("Version: ") + KELTO_VERSION);
+  EXPECT_FALSE(S().Executor->Active) << "submitting a line closes the console";
+
+  Type("cStencilBits x\r");  // the conversion error reaches the typed-character guard
+  ASSERT_EQ(S().Messages->MessageCount(), Before + 2);
+  EXPECT_EQ(S().Messages->GetMessage(0).rfind("Error: ", 0), 0u) << S().Messages->GetMessage(0);
+
+  std::vector<std::string> List;
+  S().Executor->GetCommands(List);
+  ASSERT_GE(List.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(List.end() - 5, List.end()),
+            (std::vector<std::string>{"Fullscreen", "Version", "OpenGLDriver", "Quit", "StencilBits"}));
+}
+
+// Runs last in this suite: the rebuild replaces the game system.
+TEST_F(KeysTest, ZStencilBitsRebuildsAfterTheCommandReturns) {
+  TSystem *Old = GlobalSystem;
+  S().Wins = 3;
+  Type("cstencilbits 8\r");
+  EXPECT_EQ(GlobalSystem, Old) << "nothing is rebuilt while the command runs";
+  Pump();
+  ASSERT_NE(GlobalSystem, nullptr);
+  EXPECT_EQ(Screen->StencilBits(), 8);
+  EXPECT_EQ(S().Wins, 0) << "a fresh game";
+  EXPECT_TRUE(S().MenuShown);
+  TSystem *Rebuilt = GlobalSystem;
+  Type("cStencilBits 8\r");
+  Pump();
+  EXPECT_EQ(GlobalSystem, Rebuilt) << "the same value changes nothing";
+}
+
+}  // namespace

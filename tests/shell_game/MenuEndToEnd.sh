@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# End to end, as a player: Kelto3D starts with its menu over the demo; the console freezes
+# the world ("TimeFactor 0") so that pictures can be compared; Escape removes the menu and
+# its grey tint, a second Escape brings both back, and choosing "QUIT" with the cursor keys
+# and Enter ends the program with status 0.
+# Usage: MenuEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is unset)
+set -u
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
+fi
+game=$1
+
+work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# A 960 x 640 window instead of fullscreen: the stored "WinOptions" stream.
+mkdir -p "$XDG_CONFIG_HOME/Quiltmark/Kelto3D"
+echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03c00306 \
+  48656967 68740380 020000 | tr -d ' ' | xxd -r -p >"$XDG_CONFIG_HOME/Quiltmark/Kelto3D/WinOptions"
+
+log=$work/kelto3d.log
+"$game" >"$log" 2>&1 &
+pid=$!
+cleanup() { kill -9 $pid 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$log"; exit 1; }
+
+window=""
+for _ in $(seq 1 300); do
+  window=$(xdotool search --name '^Kelto3D$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  kill -0 $pid 2>/dev/null || fail "the program ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window captioned Kelto3D within 30 s"
+sleep 2
+
+keys() { xdotool key --window "$window" --delay 150 "$@"; sleep 1.5; }
+# Lower half of the window: below the menu's entries and the score.
+shot() { import -window "$window" -crop 960x300+0+330 +repage "$work/$1.png" || fail "no screenshot $1"; }
+# Mean absolute difference of two pictures, in per cent of full scale.
+mae() { compare -metric MAE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/' | awk '{printf "%.2f", $1 * 100}'; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
+# Freeze the world: c opens the console even over the menu.
+keys c T i m e F a c t o r space 0 Return
+shot menu1
+keys Escape
+shot play
+keys Escape
+shot menu2
+
+# The menu's tint is (0.3, 0.3, 0.3) at half opacity: with it, every pixel is half the
+# untinted one plus 38.
+convert "$work/play.png" -evaluate multiply 0.5 -evaluate add 15% "$work/predicted.png"
+same=$(mae menu1 menu2) tinted=$(mae menu1 predicted) changed=$(mae menu1 play)
+echo "menu/menu $same%, menu/tinted play $tinted%, menu/play $changed%"
+below "$same" 1 || fail "the frozen scene with the menu changed between two shots ($same%)"
+below "$tinted" 2 || fail "the picture with the menu is not the tinted picture without it ($tinted%)"
+below 3 "$changed" || fail "Escape did not remove the menu's tint ($changed%)"
+
+# Cursor down twice from "NEW GAME" reaches "QUIT"; Enter chooses it.
+keys Down Down Return
+for _ in $(seq 1 200); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 $pid 2>/dev/null && fail "still running 20 s after QUIT"
+wait $pid
+status=$?
+[ $status -eq 0 ] || fail "exit status $status after QUIT"
+echo "PASS: menu tint removed and restored by Escape; QUIT ended the program"
