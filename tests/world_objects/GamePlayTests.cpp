@@ -69,6 +69,15 @@ TEST(GamePlay, ANewGameIsPlayedPointByPoint) {
   EXPECT_EQ(Points, 6);
   EXPECT_GT(PlayerReturns, 0);
   EXPECT_GT(ComputerReturns, 0);
+  // Without a second texture unit the wall is drawn at half brightness and the paddles
+  // translucent, with no light map or light spot; that draws without OpenGL errors too.
+  const bool Multitexture = kgl::ARB_multitexture;
+  kgl::ARB_multitexture = false;
+  for (int Frame = 0; Frame < 20; ++Frame) {
+    System.Update(16);
+    System.Render();
+  }
+  kgl::ARB_multitexture = Multitexture;
   for (int i = 0; i < System.Messages->MessageCount(); ++i)
     ADD_FAILURE() << "message during play: " << System.Messages->GetMessage(i);
 }
