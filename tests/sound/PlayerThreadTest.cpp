@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "SoundTestSupport.h"
+#include "platform/Exceptions.h"
 #include "sound/XAudioThreadPlayer.h"
 
 namespace {
@@ -85,4 +86,33 @@ TEST(XAudioThreadPlayer, AnErrorEndsTheThreadSilently) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const TPcm Output = ReadRaw(Out.File);
   EXPECT_EQ(FirstLoud(Output, 0), -1);
+}
+
+TEST(XAudioThreadPlayer, OutputAndBufferFailuresCarryTheirTexts) {
+  struct TCase {
+    TAudioResult Result;
+    const char *Message;
+  } Cases[] = {
+      {DSERR_NODRIVER, "DirectSoundError: No sound driver is available for use."},
+      {DSERR_CONTROLUNAVAIL,
+       "DirectSoundError: The control (volume, pan, and so forth) requested by the caller is not available."},
+      {1, "DirectSoundError: Unrecognized Error"},
+  };
+  for (const TCase &Case : Cases) {
+    try {
+      DSCheck(Case.Result);
+      ADD_FAILURE() << Case.Message;
+    } catch (const Exception &E) {
+      EXPECT_EQ(E.Message(), Case.Message);
+    }
+  }
+  TEnvVar Driver("SDL_AUDIODRIVER", "no-such-audio-driver");
+  TXAudioPlayer Player;
+  try {
+    Player.InitDirectSound();
+    ADD_FAILURE() << "an output was opened";
+  } catch (const Exception &E) {
+    EXPECT_EQ(E.Message(), "DirectSoundError: No sound driver is available for use.");
+  }
+  EXPECT_EQ(Player.FDirectSound, nullptr);
 }
