@@ -1,0 +1,200 @@
+// Kelto3DHotPaths: the game's per-sub-step and per-frame CPU work, and the mesh building
+// of start-up, timed with Google Benchmark. No window, no OpenGL: the objects run in their
+// physics-only form on a playfield of our own, and the meshes are filled but not compiled.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/KeltoEngine.h"
+#include "engine/NewGeometry.h"
+#include "engine/TriangleMeshes.h"
+#include "options/KeltoOptions.h"
+#include "world/Ball.h"
+#include "world/KeltoSystems.h"
+#include "world/Lights.h"
+#include "world/Paddle.h"
+#include "world/ParticleSystems.h"
+#include "world/Playfield.h"
+#include "world/Walls.h"
+
+namespace {
+
+// Arena, ball and both paddles, computer-controlled, in a point that is being played.
+// Sounds and sparks go nowhere.
+class TBenchField : public TPlayfield {
+ public:
+  TBenchField() {
+    SetPlayfield(this);
+    FWall = std::make_unique<TWall>(TWall::TPhysicsOnly{});
+    FBall = std::make_unique<TBall>(TBall::TPhysicsOnly{});
+    for (int I = 0; I < 2; ++I) {
+      FPaddles[I] = std::make_unique<TPaddle>(I, TPaddle::TPhysicsOnly{});
+      FPaddles[I]->ComputerControlled = true;
+    }
+  }
+  ~TBenchField() override { SetPlayfield(nullptr); }
+  TBenchField(const TBenchField &) = delete;
+  TBenchField &operator=(const TBenchField &) = delete;
+
+  TWall &Walls() override { return *FWall; }
+  TBall &Ball() override { return *FBall; }
+  TPaddle &Paddle(int Index) override { return *FPaddles[Index]; }
+  uint8_t RoundState() override { return 0; }
+  int32_t Level() override { return 1; }
+  float ErrorSpreadA() override { return 0.6f; }
+  float ErrorSpreadB() override { return 0.4f; }
+  void RoundWon() override {}
+  void RoundLost() override {}
+  void PlaySound(const std::string &FileName) override {}
+  void EmitParticles(const TVector3 &Normal, const TVector3 &Position) override {}
+  TVector3 LightPosition(int Index) override {
+    return PlacedLightPosition(Index, FPaddles[0]->FPosition.z, FPaddles[1]->FPosition.z, FWall->FRadius);
+  }
+
+  // The ball off-centre at depth Z, flying towards the far paddle and drifting towards the
+  // wall: no contact within 100 ms, so every stepping test runs its full length.
+  void PlaceBall(float Z) {
+    FBall->FPosition = Vec3Make(3, 2, Z);
+    FBall->FVelocity = Vec3Make(0.006f, 0.004f, 0.02f);
+    FBall->FSpin = Vec3Make(0.0006f, 0.0012f, 0);
+  }
+
+  std::unique_ptr<TWall> FWall;
+  std::unique_ptr<TBall> FBall;
+  std::array<std::unique_ptr<TPaddle>, 2> FPaddles;
+};
+
+// The ball's collision search for one sub-step of range(0) ms (the wall and the paddle
+// rims are searched one millisecond at a time).
+void BM_BallDetectCollision(benchmark::State &State) {
+  TBenchField Field;
+  Field.PlaceBall(-4);
+  const float SubStep = static_cast<float>(State.range(0));
+  TDetectionInfo Info;
+  for (auto _ : State) {
+    Info.Reset();
+    Info.Time = SubStep;
+    Field.Ball().DetectCollision(Info);
+    benchmark::DoNotOptimize(Info.Time);
+  }
+}
+BENCHMARK(BM_BallDetectCollision)->ArgName("substep_ms")->Arg(1)->Arg(16)->Arg(100);
+
+// The far paddle's aim for one 16 ms sub-step, the ball at depth range(0) flying towards
+// it (the prediction follows the ball to the paddle's plane, bounces included).
+void BM_PaddleControl(benchmark::State &State) {
+  TBenchField Field;
+  Field.PlaceBall(static_cast<float>(State.range(0)));
+  TPaddle &Pad = Field.Paddle(1);
+  for (auto _ : State) {
+    Pad.Control(16);
+    benchmark::DoNotOptimize(Pad.FVelocity);
+  }
+}
+BENCHMARK(BM_PaddleControl)->ArgName("ball_z")->Arg(-9)->Arg(0)->Arg(7);
+
+void MeshCounters(benchmark::State &State, const TTriangleMesh &Mesh) {
+  State.counters["vertices"] = Mesh.FVertices.Count;
+  State.counters["triangles"] = Mesh.FTriangles.Count;
+  State.counters["edges"] = Mesh.FEdges.Count;
+}
+
+// Mesh building as the objects' constructors do it, display list aside; range(0) is the
+// model detail (1 mdNormal, 3 mdVeryHigh).
+template <class Fill>
+void FillMeshBenchmark(benchmark::State &State, Fill FillMesh) {
+  const auto Detail = static_cast<TModelDetail>(State.range(0));
+  for (auto _ : State) {
+    auto Mesh = std::make_unique<TTriangleMesh>();
+    FillMesh(*Mesh, Detail);
+    benchmark::DoNotOptimize(Mesh->FTriangles.Count);
+    State.PauseTiming();  // freeing it is not part of building
+    Mesh.reset();
+    State.ResumeTiming();
+  }
+  TTriangleMesh Mesh;
+  FillMesh(Mesh, Detail);
+  MeshCounters(State, Mesh);
+}
+
+void BM_FillBallMesh(benchmark::State &State) {
+  FillMeshBenchmark(State, [](TTriangleMesh &Mesh, TModelDetail Detail) { TBall::FillMesh(Mesh, Detail, 1.0f); });
+}
+void BM_FillNearPaddleMesh(benchmark::State &State) {
+  FillMeshBenchmark(State,
+                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TPaddle::FillMesh(Mesh, 0, Detail, 2.0f, 0.3f); });
+}
+void BM_FillFarPaddleMesh(benchmark::State &State) {
+  FillMeshBenchmark(State,
+                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TPaddle::FillMesh(Mesh, 1, Detail, 2.0f, 0.3f); });
+}
+void BM_FillTubeMesh(benchmark::State &State) {
+  FillMeshBenchmark(State,
+                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TWall::FillTubeMesh(Mesh, Detail, 10.0f, 13.0f); });
+}
+void BM_FillRingMesh(benchmark::State &State) {
+  FillMeshBenchmark(State,
+                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TWall::FillRingMesh(Mesh, Detail, 10.0f, 13.0f); });
+}
+BENCHMARK(BM_FillBallMesh)->ArgName("detail")->Arg(mdNormal)->Arg(mdVeryHigh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillNearPaddleMesh)->ArgName("detail")->Arg(mdNormal)->Arg(mdVeryHigh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillFarPaddleMesh)->ArgName("detail")->Arg(mdNormal)->Arg(mdVeryHigh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillTubeMesh)->ArgName("detail")->Arg(mdNormal)->Arg(mdVeryHigh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillRingMesh)->ArgName("detail")->Arg(mdNormal)->Arg(mdVeryHigh)->Unit(benchmark::kMicrosecond);
+
+// The CPU side of one stencil shadow volume: the light brought into the ball's frame and
+// the ball's silhouette searched from it. The frame draws each light's volume in two
+// passes and searches the silhouette in each.
+void BM_FindSilhouette(benchmark::State &State) {
+  TBenchField Field;
+  Field.PlaceBall(-4);
+  TTriangleMesh Mesh;
+  TBall::FillMesh(Mesh, static_cast<TModelDetail>(State.range(0)), 1.0f);
+  const TBall &Ball = Field.Ball();
+  const TVector3 LightPos = Field.LightPosition(4);
+  std::vector<TEdgeIndices> Silhouette;
+  for (auto _ : State) {
+    TMatrix4 Inverse = Ball.FOrientation;
+    Mat4Transpose(Inverse);
+    const TVector3 L = Vec3TransformAffine(Vec3Sub(LightPos, Ball.FPosition), Inverse);
+    FindSilhouette(Mesh, L, Silhouette);
+    benchmark::DoNotOptimize(Silhouette.data());
+  }
+  State.counters["silhouette_edges"] = static_cast<double>(Silhouette.size());
+}
+BENCHMARK(BM_FindSilhouette)->ArgName("detail")->Arg(mdNormal)->Arg(mdVeryHigh);
+
+// A spark system without a texture.
+class TBenchSparks : public TParticleSystem {
+ public:
+  TBenchSparks() : TParticleSystem(TNoTexture{}) {}
+};
+
+// One burst of 100 sparks into a pool whose slots are free again (as between contacts in
+// play); releasing them afterwards is not timed.
+void BM_EmitParticles(benchmark::State &State) {
+  TBenchSparks Sparks;
+  TParticleTuning Tuning;
+  Tuning.NewParticles = static_cast<int32_t>(State.range(0));
+  const TVector3 Normal = Vec3Make(0, 0, 1);
+  const TVector3 Position = Vec3Make(3, 2, 8.7f);
+  TParticleList &Pool = Sparks.Particles();
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    Sparks.EmitParticles(Normal, Position, Tuning);
+    const auto End = std::chrono::steady_clock::now();
+    State.SetIterationTime(std::chrono::duration<double>(End - Start).count());
+    for (int32_t I = 0; I < Pool.Count; ++I)
+      if (Pool.Items[I].Next == -1) Pool.Release(I);
+  }
+}
+BENCHMARK(BM_EmitParticles)->ArgName("sparks")->Arg(100)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
