@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/GLNames.h"
 #include "engine/Geometry.h"
@@ -22,6 +23,9 @@ class TSystem;
 class TKeltoCallback : public TObject {
  public:
   virtual void Notify() {}
+  // The options of the game system that the new one replaces when the window is rebuilt
+  // (so that what the console changed survives); nullptr at start-up.
+  virtual const std::vector<uint8_t> *CarriedOptions() const { return nullptr; }
 };
 
 // A camera given by its eye point and three orthonormal axes; it looks along -Back.

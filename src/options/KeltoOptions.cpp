@@ -88,6 +88,18 @@ void TKeltoOptions::LoadFromStream(const std::vector<uint8_t> &Stream) {
 
 std::vector<uint8_t> TKeltoOptions::SaveToStream() const { return WriteComponentStream(*this); }
 
+void TKeltoOptions::ReplaceFromStream(const std::vector<uint8_t> &Stream) {
+  TFlagGuard Loading(FLoading);
+  FSoundEnabled = true;
+  FMusicEnabled = true;
+  FStencilShadows = false;
+  FShadows = true;
+  FShowFrameRate = false;
+  FTextureFiltering = tfMipMapLinear;
+  FModelDetail = mdNormal;
+  ReadComponentStream(Stream, *this);
+}
+
 void TKeltoOptions::SetStencilShadows(bool Value) {
   if (Value == FStencilShadows) return;
   FStencilShadows = Value;

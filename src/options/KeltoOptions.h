@@ -41,6 +41,9 @@ class TKeltoOptions : public TComponent {
   // EStreamError; the properties read before the error keep their new values.
   void LoadFromStream(const std::vector<uint8_t> &Stream);
   std::vector<uint8_t> SaveToStream() const;
+  // Takes every value from Stream, the defaults for those it leaves out (as a fresh object
+  // would read it); StencilShadows sends nothing. Raises EStreamError like LoadFromStream.
+  void ReplaceFromStream(const std::vector<uint8_t> &Stream);
 
   TTextureFiltering TextureFiltering() const { return FTextureFiltering; }
   void SetTextureFiltering(TTextureFiltering Value) { FTextureFiltering = Value; }

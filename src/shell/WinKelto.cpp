@@ -72,6 +72,10 @@ TKeltoScreen::~TKeltoScreen() {
   GlobalScreen = nullptr;
 }
 
+const std::vector<uint8_t> *TWinKeltoCallback::CarriedOptions() const {
+  return Screen != nullptr && Screen->FCarriedOptions ? &*Screen->FCarriedOptions : nullptr;
+}
+
 void TKeltoScreen::CreateParams(TGLCreateParams &Params) {
   TGLScreen::CreateParams(Params);
   Params.Caption = "Kelto3D";
@@ -103,9 +107,16 @@ void TKeltoScreen::AfterCreateWindow() {
   int ClientWidth = 0, ClientHeight = 0;
   Handle()->GetClientSize(ClientWidth, ClientHeight);
   Resize(ClientWidth, ClientHeight);
+  // Stencil shadows stored as on: the first window has no stencil buffer, and without one
+  // every shadow pass would darken the whole view. Ask for one once, after start-up.
+  if (GlobalOptions->StencilShadows() && StencilBits() == 0 && !FStencilRequested) {
+    FStencilRequested = true;
+    PostMessage(Handle(), WM_SETSTENCILBITS, 1, 0);
+  }
 }
 
 void TKeltoScreen::BeforeDestroyWindow() {
+  if (GlobalOptions != nullptr) FCarriedOptions = GlobalOptions->SaveToStream();
   FSystem.reset();  // the context is still current: the objects free their GL names
   if (GlobalWinOptions->Fullscreen()) {
     RestoreDisplaySettings();

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ inline constexpr uint32_t WM_SETSTENCILBITS = WM_USER + 3;
 class TWinKeltoCallback : public TKeltoCallback {
  public:
   explicit TWinKeltoCallback(TKeltoScreen *AScreen) : Screen(AScreen) {}
+  const std::vector<uint8_t> *CarriedOptions() const override;
   TKeltoScreen *Screen;  // not owned
 };
 
@@ -88,6 +90,11 @@ class TKeltoScreen : public TGLScreen {
  private:
   std::unique_ptr<TWinKeltoOptions> FWinOptions;  // also reachable as GlobalWinOptions
   std::unique_ptr<TSystem> FSystem;               // also reachable as GlobalSystem
+  // The options of the game system torn down by the last rebuild, so that what the console
+  // changed (StencilShadows above all, which asked for the rebuild) survives it.
+  std::optional<std::vector<uint8_t>> FCarriedOptions;
+  friend class TWinKeltoCallback;
+  bool FStencilRequested = false;  // a stencil buffer was asked for on the options' behalf
 };
 
 // The live game window, nullptr when there is none.

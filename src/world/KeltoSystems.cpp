@@ -40,6 +40,9 @@ float ErrorSpreadB() { return FErrorSpreadB; }
 TSystem::TSystem(TKeltoCallback *ACallback) : TBasicSystem((GlobalSystem = this, ACallback)) {
   try {
     FOptions = std::make_unique<TKeltoOptions>();
+    // A rebuilt window keeps what the console changed in the options it replaces.
+    if (ACallback != nullptr && ACallback->CarriedOptions() != nullptr)
+      FOptions->ReplaceFromStream(*ACallback->CarriedOptions());
     SetLevel(1);
     TimeFactor = 1.0f;
     AutoMoveCamera = true;

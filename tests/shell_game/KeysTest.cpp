@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
+#include "platform/GL.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "shell/WinKelto.h"
@@ -192,3 +194,27 @@ TEST_F(KeysTest, ZStencilBitsRebuildsAfterTheCommandReturns) {
 }
 
 }  // namespace
+
+// Runs after the stencil test: switching stencil shadows on from the console rebuilds
+// the window with a stencil buffer, and the rebuilt game keeps what the console set.
+TEST_F(KeysTest, ZZStencilShadowsSurviveTheRebuildTheyAskFor) {
+  Type("cStencilBits 0\r");
+  Pump();
+  ASSERT_EQ(Screen->StencilBits(), 0);
+  Type("cShowFrameRate true\r");
+  Type("cStencilShadows true\r");
+  Pump();
+  ASSERT_NE(GlobalOptions, nullptr);
+  EXPECT_EQ(Screen->StencilBits(), 1);
+  EXPECT_TRUE(GlobalOptions->StencilShadows());
+  EXPECT_TRUE(GlobalOptions->ShowFrameRate());
+  GLint Bits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &Bits);
+  EXPECT_GE(Bits, 1);
+
+  Type("cStencilShadows\r");  // toggled off: back to no stencil buffer
+  Pump();
+  EXPECT_EQ(Screen->StencilBits(), 0);
+  EXPECT_FALSE(GlobalOptions->StencilShadows());
+  EXPECT_TRUE(GlobalOptions->ShowFrameRate());
+}
