@@ -57,11 +57,13 @@ class TBenchField : public TPlayfield {
   }
 
   // The ball off-centre at depth Z, flying towards the far paddle and drifting towards the
-  // wall: no contact within 100 ms, so every stepping test runs its full length.
+  // wall: no contact within 100 ms, so every stepping test runs its full length. The
+  // computer sees the ball without error, so each run predicts the same path.
   void PlaceBall(float Z) {
     FBall->FPosition = Vec3Make(3, 2, Z);
     FBall->FVelocity = Vec3Make(0.006f, 0.004f, 0.02f);
     FBall->FSpin = Vec3Make(0.0006f, 0.0012f, 0);
+    for (auto &Pad : FPaddles) Pad->FVelocityError = Pad->FPositionError = Vec3Make(1, 1, 1);
   }
 
   std::unique_ptr<TWall> FWall;
@@ -98,10 +100,25 @@ void BM_PaddleControl(benchmark::State &State) {
 }
 BENCHMARK(BM_PaddleControl)->ArgName("ball_z")->Arg(-9)->Arg(0)->Arg(7);
 
+// Heap bytes of the adjacency (edges, per-vertex edge lists, per-edge triangle lists),
+// which only the ball's silhouette search reads.
+double AdjacencyBytes(const TTriangleMesh &Mesh) {
+  auto ListBytes = [](const std::vector<TIndexList> &Lists) {
+    double Bytes = static_cast<double>(Lists.capacity() * sizeof(TIndexList));
+    for (const TIndexList &List : Lists) Bytes += static_cast<double>(List.Indices.capacity() * sizeof(int32_t));
+    return Bytes;
+  };
+  const TMeshEdges &E = Mesh.FEdges;
+  return ListBytes(Mesh.FVertices.EdgeLists) + ListBytes(E.TriangleLists) +
+         static_cast<double>(E.Vertices.capacity() * sizeof(TEdgeIndices) + E.Flags.capacity()) +
+         static_cast<double>(Mesh.FTriangles.Edges.capacity() * sizeof(TTriangleIndices));
+}
+
 void MeshCounters(benchmark::State &State, const TTriangleMesh &Mesh) {
   State.counters["vertices"] = Mesh.FVertices.Count;
   State.counters["triangles"] = Mesh.FTriangles.Count;
   State.counters["edges"] = Mesh.FEdges.Count;
+  State.counters["adjacency_kB"] = AdjacencyBytes(Mesh) / 1024;
 }
 
 // Mesh building as the objects' constructors do it, display list aside; range(0) is the
