@@ -85,7 +85,19 @@ TImage MakeFontSheet(const std::string &FontPath) {
   TImage Sheet(SheetSize, SheetSize, {1, 1, 1, 0});
   for (int Cell = 0; Cell < 224; ++Cell) {
     uint32_t CP = Cp1252ToUnicode(uint8_t(Cell + 32));
-    if (CP == 0 || FT_Load_Char(RawFace, CP, LoadFlags) != 0)
+    if (CP == 0)
+      continue;
+    // The game advances one whole cell per character, so glyphs of natural proportions
+    // leave wide gaps between letters: each glyph is widened (up to 1.5 times) as far as
+    // it still fits its cell. Height and baseline stay as measured.
+    bool Loaded = false;
+    for (int WidthSize = PixelSize * 150 / 100; WidthSize >= PixelSize && !Loaded; --WidthSize) {
+      if (FT_Set_Pixel_Sizes(RawFace, FT_UInt(WidthSize), FT_UInt(PixelSize)) != 0 ||
+          FT_Load_Char(RawFace, CP, LoadFlags) != 0)
+        break;
+      Loaded = int(RawFace->glyph->bitmap.width) <= Room || WidthSize == PixelSize;
+    }
+    if (!Loaded)
       continue;
     FT_GlyphSlot G = RawFace->glyph;
     const FT_Bitmap &B = G->bitmap;

@@ -91,6 +91,18 @@ SDL_Window *CreateSystemWindow(const TSystemWindowShape &Shape, const TPixelForm
                           Shape.Flags | SDL_WINDOW_OPENGL);
 }
 
+// A fullscreen window gets the size of the display mode the system will actually grant.
+// Where the mode cannot be switched (a virtual X server offers one mode) that is another
+// size than asked, and without a window manager to resize it the window would keep the
+// asked size while the system reports the granted one as its drawable.
+void FitToFullscreenMode(TSystemWindowShape &Shape) {
+  if (!FullscreenMode) return;
+  SDL_DisplayMode Granted;
+  if (SDL_GetClosestDisplayMode(0, &*FullscreenMode, &Granted) == nullptr) return;
+  Shape.Width = Granted.w;
+  Shape.Height = Granted.h;
+}
+
 bool ApplyFullscreen(SDL_Window *Window) {
   if (!FullscreenMode) return true;
   return SDL_SetWindowDisplayMode(Window, &*FullscreenMode) == 0 &&
@@ -292,6 +304,7 @@ std::unique_ptr<TPlatformWindow> CreatePlatformWindow(const TWindowCreateInfo &I
   // The system may choose the window's visual from the pixel format, so the window is made
   // for the format its first context will want. When that format cannot be had, the window
   // is made with the system's defaults and the context creation reports the failure.
+  FitToFullscreenMode(Shape);
   TPixelFormat MadeFor = Info.PixelFormat;
   int DepthBits = 0;
   SDL_Window *Window = nullptr;
