@@ -5,7 +5,7 @@
 
 #include "platform/Exceptions.h"
 
-uint32_t RandSeed = 0;
+std::atomic<uint32_t> RandSeed{0};
 
 // Beyond 2^63 radians the float argument has no fractional bits left: its sine means nothing.
 static void CheckAngle(float X) {
@@ -46,9 +46,12 @@ bool IsNaN(double D) {
   return Exponent == 0x7FF && Mantissa != 0;
 }
 
+// The audio thread draws too (the next piece of music), so a step is one atomic update.
 static uint32_t NextSeed() {
-  RandSeed = RandSeed * 134775813u + 1u;
-  return RandSeed;
+  uint32_t Seed = RandSeed.load(std::memory_order_relaxed);
+  while (!RandSeed.compare_exchange_weak(Seed, Seed * 134775813u + 1u, std::memory_order_relaxed)) {
+  }
+  return Seed * 134775813u + 1u;
 }
 
 double RandomUniform() { return static_cast<double>(NextSeed()) / 4294967296.0; }

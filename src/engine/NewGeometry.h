@@ -5,6 +5,7 @@
 // the music order all advance it. Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Cosine and sine of X radians. Raise EMathError when |X| > 2^63 (NaN passes through).
@@ -21,7 +22,8 @@ float CeilMod(float X, float Y);
 bool IsNaN(double D);
 
 // The generator's state. Each draw first steps it: S := S * 134775813 + 1 (mod 2^32).
-extern uint32_t RandSeed;
+// Any thread may draw (the audio thread picks the next piece of music).
+extern std::atomic<uint32_t> RandSeed;
 // S / 2^32 of the stepped state, in [0, 1).
 double RandomUniform();
 // Integer part of S * N / 2^32 of the stepped state, in [0, N) for N > 0; 0 for N <= 0.
