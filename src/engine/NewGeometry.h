@@ -2,7 +2,7 @@
 //
 // The generator is a single process-wide 32-bit state, 0 at start and never reseeded, so a run
 // that meets the same events draws the same numbers. Particles, the computer's aim errors and
-// the music order all advance it. Main thread only.
+// the music order all advance it; any thread may draw.
 #pragma once
 
 #include <atomic>
