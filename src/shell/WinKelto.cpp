@@ -14,6 +14,11 @@
 #include "world/Paddle.h"
 #include "world/glMenu.h"
 
+namespace {
+// LParam of WM_SETSTENCILBITS: only when the window has no stencil buffer by then.
+constexpr uint32_t StencilBitsIfNone = 1;
+}  // namespace
+
 TKeltoScreen *GlobalScreen = nullptr;
 
 namespace {
@@ -111,7 +116,7 @@ void TKeltoScreen::AfterCreateWindow() {
   // every shadow pass would darken the whole view. Ask for one once, after start-up.
   if (GlobalOptions->StencilShadows() && StencilBits() == 0 && !FStencilRequested) {
     FStencilRequested = true;
-    PostMessage(Handle(), WM_SETSTENCILBITS, 1, 0);
+    PostMessage(Handle(), WM_SETSTENCILBITS, 1, StencilBitsIfNone);
   }
 }
 
@@ -286,4 +291,8 @@ void TKeltoScreen::WMSetGLDriver(TMessage &Message) {
   ShowWindow(Handle());
 }
 
-void TKeltoScreen::WMSetStencilBits(TMessage &Message) { SetStencilBits(static_cast<int32_t>(Message.WParam)); }
+void TKeltoScreen::WMSetStencilBits(TMessage &Message) {
+  // A request made on the options' behalf yields to any stencil buffer asked for since.
+  if (Message.LParam == StencilBitsIfNone && StencilBits() != 0) return;
+  SetStencilBits(static_cast<int32_t>(Message.WParam));
+}
