@@ -85,25 +85,37 @@ void FindSilhouette(const TTriangleMesh &Mesh, const TVector3 &L, std::vector<TE
 namespace {
 
 // The ball's shadow volume for light L given in the ball's own frame: every silhouette
-// edge pushed away from the light to eleven times its distance, without caps.
-void DrawShadowVolume(const TBall &Ball, const TVector3 &L) {
-  glPushMatrix();
-  glTranslatef(Ball.FPosition.x, Ball.FPosition.y, Ball.FPosition.z);
-  glMultMatrixf(Ball.FOrientation.data());
-  static std::vector<TEdgeIndices> Silhouette;  // main thread only
-  FindSilhouette(*Ball.FMesh, L, Silhouette);
-  const auto &Vertices = Ball.FMesh->FVertices.Vertices;
-  for (const TEdgeIndices &Edge : Silhouette) {
-    TVector3 Quad[4];
-    Quad[0] = Vertices[Edge[0]].Position;
-    Quad[1] = Vertices[Edge[1]].Position;
-    Quad[2] = Vec3Lerp(Quad[0], L, -10);
-    Quad[3] = Vec3Lerp(Quad[1], L, -10);
-    glInterleavedArrays(GL_V3F, 0, Quad);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, ShadowQuadIndices);
+// edge pushed away from the light to eleven times its distance, without caps, as quads
+// of four corners each (two triangles by ShadowQuadIndices).
+struct TShadowVolume {
+  std::vector<TVector3> Corners;
+  std::vector<uint32_t> Indices;
+
+  void Build(const TBall &Ball, const TVector3 &L) {
+    static std::vector<TEdgeIndices> Silhouette;  // main thread only
+    FindSilhouette(*Ball.FMesh, L, Silhouette);
+    const auto &Vertices = Ball.FMesh->FVertices.Vertices;
+    Corners.clear();
+    Indices.clear();
+    for (const TEdgeIndices &Edge : Silhouette) {
+      const uint32_t First = static_cast<uint32_t>(Corners.size());
+      const TVector3 Q0 = Vertices[Edge[0]].Position, Q1 = Vertices[Edge[1]].Position;
+      Corners.insert(Corners.end(), {Q0, Q1, Vec3Lerp(Q0, L, -10), Vec3Lerp(Q1, L, -10)});
+      for (const uint32_t Index : ShadowQuadIndices) Indices.push_back(First + Index);
+    }
   }
-  glPopMatrix();
-}
+
+  // Draws every quad in one call, in the ball's frame.
+  void Draw(const TBall &Ball) const {
+    if (Indices.empty()) return;
+    glPushMatrix();
+    glTranslatef(Ball.FPosition.x, Ball.FPosition.y, Ball.FPosition.z);
+    glMultMatrixf(Ball.FOrientation.data());
+    glInterleavedArrays(GL_V3F, 0, Corners.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(Indices.size()), GL_UNSIGNED_INT, Indices.data());
+    glPopMatrix();
+  }
+};
 
 }  // namespace
 
@@ -126,12 +138,15 @@ void TSystem::RenderBallShadowVolume(const TVector3 &LightPos) {
   Mat4Transpose(Inverse);
   const TVector3 L = Vec3TransformAffine(Vec3Sub(LightPos, Ball->FPosition), Inverse);
 
+  // The silhouette is the same for both passes: found once, drawn twice.
+  static TShadowVolume Volume;  // main thread only; keeps its storage between frames
+  Volume.Build(*Ball, L);
   glFrontFace(GL_CCW);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  DrawShadowVolume(*Ball, L);
+  Volume.Draw(*Ball);
   glFrontFace(GL_CW);
   glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-  DrawShadowVolume(*Ball, L);
+  Volume.Draw(*Ball);
 
   glFrontFace(GL_CCW);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
