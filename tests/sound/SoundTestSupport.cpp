@@ -163,7 +163,7 @@ TPcm ReadRaw(const std::string &Path) {
   std::ifstream In(Path, std::ios::binary);
   std::vector<char> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
   TPcm Pcm(Bytes.size() / 2);
-  std::memcpy(Pcm.data(), Bytes.data(), Pcm.size() * 2);
+  if (!Pcm.empty()) std::memcpy(Pcm.data(), Bytes.data(), Pcm.size() * 2);
   return Pcm;
 }
 
