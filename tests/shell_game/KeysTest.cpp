@@ -218,3 +218,21 @@ TEST_F(KeysTest, ZZStencilShadowsSurviveTheRebuildTheyAskFor) {
   EXPECT_FALSE(GlobalOptions->StencilShadows());
   EXPECT_TRUE(GlobalOptions->ShowFrameRate());
 }
+
+// A driver library that cannot be loaded (here the command word itself, as a line with
+// no argument gives) brings the window back on the default libraries with a fresh game.
+TEST_F(KeysTest, ZZZOpenGLDriverThatCannotLoadFallsBackToTheDefault) {
+  for (const char *Line : {"cOpenGLDriver\r", "cOpenGLDriver /no/such/libGL.so.1\r"}) {
+    TSystem *Old = GlobalSystem;
+    Type(Line);
+    EXPECT_EQ(GlobalSystem, Old) << "the switch waits for its posted message";
+    Pump();
+    ASSERT_NE(GlobalSystem, nullptr);
+    EXPECT_NE(GlobalSystem, Old) << Line;
+    EXPECT_TRUE(kgl::OpenGLLoaded());
+    EXPECT_NE(glGetString(GL_VERSION), nullptr);
+    S().Render();
+    EXPECT_EQ(S().Messages->MessageCount(), 0) << "no OpenGL error after the switch";
+  }
+  EXPECT_EQ(Screen->DriverName, "/no/such/libGL.so.1");
+}
