@@ -202,8 +202,11 @@ void TPaddle::Render() {
     glScalef(0.08f, 0.08f, 1);
     glTranslatef(FPosition.x - L.x, FPosition.y - L.y, 0);
     glRotatef(AngleDegrees, 0, 0, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    // Beyond the spot the paddle keeps the light texture's rim. GL_CLAMP would blend the
+    // rim with the (transparent) border colour along the spot's edge, which draws a hard
+    // seam across a paddle standing there; clamping to the edge texels does not.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   } else {
     glColor4f(1, 1, 1, 0.3f);
   }
