@@ -412,7 +412,7 @@ KGL_ARB_MULTITEXTURE_FUNCTIONS(KGL_DECLARE_POINTER)
 KGL_GLU_FUNCTIONS(KGL_DECLARE_POINTER)
 #undef KGL_DECLARE_POINTER
 
-// The default libraries, which the design calls "OpenGL32.DLL" and "GLU32.DLL".
+// Names that stand for the system's default OpenGL and GLU libraries.
 inline constexpr const char *DefaultGLName = "OpenGL32.DLL";
 inline constexpr const char *DefaultGLUName = "GLU32.DLL";
 
@@ -441,7 +441,7 @@ void ReadExtensions();
 
 // True when the implementation names it in its extension string (Mesa hands out a
 // non-null stub for any name, so only the string counts). The console may clear it.
-// (The design calls it the binding's GL_ARB_multitexture flag; that name is a macro of gl.h.)
+// (Not called GL_ARB_multitexture: that name is a macro of gl.h.)
 extern bool ARB_multitexture;
 
 // True when the current context's extension string names Extension exactly

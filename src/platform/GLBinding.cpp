@@ -19,7 +19,7 @@ bool ARB_multitexture = false;
 
 namespace {
 
-// The system's GLU library, which the design calls "GLU32.DLL".
+// The system's GLU library, which DefaultGLUName stands for.
 constexpr const char *SystemGLU = "libGLU.so.1";
 
 bool GLLoaded = false;

@@ -26,7 +26,7 @@ void SetGLFlag(GLenum Capability, bool On) {
     glDisable(Capability);
 }
 
-// The design's paths use backslashes; they become '/' where a file is opened.
+// The game's data paths use backslashes; they become '/' where a file is opened.
 std::string LocalPath(std::string Path) {
   for (char &C : Path)
     if (C == '\\') C = '/';
