@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 namespace {
 
@@ -113,10 +116,14 @@ float ConsoleStrToFloat(const std::string &Text) {
 
   double Value = 0;
   const auto [End, Error] = std::from_chars(Plain.data(), Plain.data() + Plain.size(), Value);
-  // A number beyond the range of a double is refused rather than stored as infinity.
+  // A number beyond the range of a double is refused rather than stored as infinity; one
+  // too small for a double becomes zero. Which of the two it is depends on the magnitude
+  // of the whole number, not on the sign of its exponent (long digit strings overflow and
+  // underflow without one), so the "C" locale's strtod, which gives infinity for an
+  // overflow, tells them apart.
   if (Error == std::errc::result_out_of_range) {
-    const bool Underflow = Plain.find("e-") != std::string::npos;
-    if (!Underflow) return Fail();
+    static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (CLocale == nullptr || std::isinf(strtod_l(Plain.c_str(), nullptr, CLocale))) return Fail();
     Value = 0;
   } else if (Error != std::errc() || End != Plain.data() + Plain.size()) {
     return Fail();

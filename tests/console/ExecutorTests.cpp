@@ -142,6 +142,39 @@ TEST(ExecutorParsing, FailedAssignmentKeepsValue) {
   EXPECT_EQ(E.Level, 5);
 }
 
+TEST(ExecutorParsing, OverflowIsRefusedAndUnderflowBecomesZero) {
+  // Whether a number lies beyond a double's range depends on its magnitude, not on how
+  // its exponent is written: long digit strings overflow without an exponent, or with a
+  // negative one, and underflow without any.
+  const std::string Zeros(400, '0');
+  struct Case {
+    std::string Arg;
+    bool Refused;
+  };
+  const Case Cases[] = {
+      {"1e999", true},
+      {"-1e999", true},
+      {"1" + Zeros, true},
+      {"1" + Zeros + "e-1", true},
+      {"1e-999", false},
+      {"-1e-999", false},
+      {"0." + Zeros + "1", false},
+      {"0." + Zeros + "1e+5", false},
+  };
+  for (const Case &C : Cases) {
+    TTestExecutor E;
+    E.TimeFactor = 7;
+    const std::string Error = ErrorOf(E, "TimeFactor " + C.Arg);
+    if (C.Refused) {
+      EXPECT_EQ(Error, "'" + C.Arg + "' is not a valid floating point value") << C.Arg;
+      EXPECT_EQ(E.TimeFactor, 7) << C.Arg;
+    } else {
+      EXPECT_EQ(Error, "") << C.Arg;
+      EXPECT_EQ(E.TimeFactor, 0) << C.Arg;
+    }
+  }
+}
+
 TEST(ExecutorParsing, DecimalSeparatorFollowsLocale) {
   // A comma locale is not always installed; the check runs where one is.
   const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
