@@ -81,7 +81,9 @@ void TBall::Reset() {
 }
 
 void TBall::Move(float DeltaTime) {
-  // The ball turns by its angular speed |spin| / radius (radians per ms) over the step.
+  // The ball turns by its angular speed |spin| / radius (radians per ms) over the step:
+  // scaled by the step's length, so the visible roll does not depend on how many frames
+  // and sub-steps a second holds.
   const float SpinSpeed = Vec3Length(FSpin);
   FOrientation = Mat4Multiply(FOrientation, Mat4Rotation(FSpin, SpinSpeed / FRadius * DeltaTime));
   FPosition = Vec3Add(FPosition, Vec3Scale(FVelocity, DeltaTime));
