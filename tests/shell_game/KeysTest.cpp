@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "engine/Geometry.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/GL.h"
@@ -156,6 +158,54 @@ TEST_F(KeysTest, CharacterCOpensTheConsoleEvenOverTheMenu) {
   EXPECT_TRUE(S().MenuShown);
   Send(WM_KEYDOWN, VK_DOWN);
   S().Executor->ClearLine();
+}
+
+// The letter keys fly the camera by one step per frame, only while the camera does not
+// follow the play by itself and no menu or console takes the keyboard.
+TEST_F(KeysTest, LetterKeysFlyTheFreeCameraOnly) {
+  const auto Turned = [](const TVector3 &Axis, float Angle, const TVector3 &V) {
+    return Vec3Transform3(V, Mat3Rotation(Axis, Angle));
+  };
+  struct Case {
+    uint32_t Key;
+    bool AutoMove, Menu;
+    bool Moves;
+  };
+  const Case Cases[] = {
+      {'A', false, false, true}, {'Z', false, false, true}, {'E', false, false, true}, {'D', false, false, true},
+      {'S', false, false, true}, {'F', false, false, true}, {'A', true, false, false}, {'E', true, false, false},
+      {'A', false, true, false}, {'F', false, true, false},
+  };
+  for (const Case &C : Cases) {
+    S().Restart(false);
+    S().MenuShown = C.Menu;
+    S().AutoMoveCamera = C.AutoMove;
+    const TCamera &Start = *S().Camera;
+    const TVector3 StartRight = Start.Right, StartUp = Start.Up;
+    TVector3 Position = Start.Position, Right = Start.Right, Up = Start.Up, Back = Start.Back;
+    if (C.Moves) {
+      switch (C.Key) {
+        case 'A': Position = Vec3Sub(Position, Vec3Scale(Back, 0.1f)); break;  // forward
+        case 'Z': Position = Vec3Add(Position, Vec3Scale(Back, 0.1f)); break;  // backward
+        case 'E': Back = Turned(StartRight, -0.01f, Back); Up = Turned(StartRight, -0.01f, Up); break;
+        case 'D': Back = Turned(StartRight, 0.01f, Back); Up = Turned(StartRight, 0.01f, Up); break;
+        case 'S': Back = Turned(StartUp, -0.01f, Back); Right = Turned(StartUp, -0.01f, Right); break;
+        case 'F': Back = Turned(StartUp, 0.01f, Back); Right = Turned(StartUp, 0.01f, Right); break;
+      }
+    }
+    Send(WM_KEYDOWN, C.Key);
+    Screen->ProcessKeys();
+    Send(WM_KEYUP, C.Key);
+    const TCamera &Now = *S().Camera;
+    const char Name = static_cast<char>(C.Key);
+    for (const auto &[Got, Want] : {std::pair{Now.Position, Position}, std::pair{Now.Right, Right},
+                                    std::pair{Now.Up, Up}, std::pair{Now.Back, Back}}) {
+      EXPECT_FLOAT_EQ(Got.x, Want.x) << Name << " auto " << C.AutoMove << " menu " << C.Menu;
+      EXPECT_FLOAT_EQ(Got.y, Want.y) << Name << " auto " << C.AutoMove << " menu " << C.Menu;
+      EXPECT_FLOAT_EQ(Got.z, Want.z) << Name << " auto " << C.AutoMove << " menu " << C.Menu;
+    }
+  }
+  S().AutoMoveCamera = true;
 }
 
 TEST_F(KeysTest, WindowCommandsAnswerOnTheConsole) {
