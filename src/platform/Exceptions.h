@@ -28,6 +28,7 @@ KELTO_EXCEPTION(ERegistryException, Exception) // the option store refused a wri
 KELTO_EXCEPTION(EStreamError, Exception)       // a component stream could not be read
 KELTO_EXCEPTION(EInvalidGraphic, Exception)    // an image file that is not a valid picture
 KELTO_EXCEPTION(EFOpenError, Exception)        // a file that cannot be opened
+KELTO_EXCEPTION(EInvalidCast, Exception)       // an object that is not of the class it must be
 
 #undef KELTO_EXCEPTION
 

@@ -186,7 +186,7 @@ void TBall::OnHit(const char *SoundFile, TDetectionInfo &Info) {
   Field.PlaySound(SoundFile);
   RandomizePaddleErrors();
   const TBallCollisionInfo *Contact = Info.CollisionInfo.get();
-  if (Contact == nullptr) throw EInvalidOperation("Invalid class typecast");
+  if (Contact == nullptr) throw EInvalidCast("Invalid class typecast");
   Field.EmitParticles(Contact->Normal, Contact->Position);
 }
 
