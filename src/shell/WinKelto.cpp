@@ -49,7 +49,8 @@ const TMessageTable &TKeltoScreen::StaticMessageTable() {
                                     {WM_KEYUP, MessageHandler(&TKeltoScreen::WMKeyUp)},
                                     {WM_CHAR, MessageHandler(&TKeltoScreen::WMChar)},
                                     {WM_SETGLDRIVER, MessageHandler(&TKeltoScreen::WMSetGLDriver)},
-                                    {WM_SETSTENCILBITS, MessageHandler(&TKeltoScreen::WMSetStencilBits)}}};
+                                    {WM_SETSTENCILBITS, MessageHandler(&TKeltoScreen::WMSetStencilBits)},
+                                    {WM_SETFULLSCREEN, MessageHandler(&TKeltoScreen::WMSetFullscreen)}}};
   return Table;
 }
 
@@ -270,6 +271,19 @@ void TKeltoScreen::ScreenCommand(TExecutor &Sender, const std::string &Command, 
     // only after the command has returned.
     const int32_t Bits = ConsoleStrToInt(Arg);
     PostMessage(Handle(), WM_SETSTENCILBITS, static_cast<uint32_t>(Bits), 0);
+  } else if (SameText(Command, "Fullscreen")) {
+    // "Fullscreen" alone toggles, "Fullscreen True"/"False" sets; the window is rebuilt
+    // after the command has returned, as for StencilBits. Nothing is saved.
+    Handled = true;
+    const std::string Value = TExecutor::LineArgument(Line);
+    bool Wanted = !GlobalWinOptions->Fullscreen();
+    if (SameText(Value, "True"))
+      Wanted = true;
+    else if (SameText(Value, "False"))
+      Wanted = false;
+    else if (!Value.empty())
+      throw Exception(Format("Invalid parameter: %s", Value.c_str()));
+    PostMessage(Handle(), WM_SETFULLSCREEN, Wanted ? 1 : 0, 0);
   }
 }
 
@@ -287,6 +301,18 @@ void TKeltoScreen::WMSetGLDriver(TMessage &Message) {
     kgl::LoadOpenGL();
   else
     kgl::LoadOpenGLFrom(DriverName, kgl::DefaultGLUName);
+  CreateScreenWindow();
+  ShowWindow(Handle());
+}
+
+void TKeltoScreen::WMSetFullscreen(TMessage &Message) {
+  const bool Wanted = Message.WParam != 0;
+  if (Wanted == GlobalWinOptions->Fullscreen()) return;
+  DestroyScreenWindow();  // leaves the fullscreen mode when it was on
+  GlobalWinOptions->SetFullscreen(Wanted);
+  // The window's own size, not the one a fullscreen mode was granted.
+  SetWidth(GlobalWinOptions->Width());
+  SetHeight(GlobalWinOptions->Height());
   CreateScreenWindow();
   ShowWindow(Handle());
 }

@@ -25,9 +25,11 @@ class TSystem;
 class TWinKeltoOptions;
 
 // The window's own messages. WParam of WM_SETGLDRIVER names the driver (see
-// PostDriverName); WM_SETSTENCILBITS carries the new stencil bits in WParam.
+// PostDriverName); WM_SETSTENCILBITS carries the new stencil bits in WParam;
+// WM_SETFULLSCREEN carries 1 (fullscreen) or 0 (a window) in WParam.
 inline constexpr uint32_t WM_SETGLDRIVER = WM_USER + 2;
 inline constexpr uint32_t WM_SETSTENCILBITS = WM_USER + 3;
+inline constexpr uint32_t WM_SETFULLSCREEN = WM_USER + 4;
 
 // Hands the game window to the game system.
 class TWinKeltoCallback : public TKeltoCallback {
@@ -86,6 +88,7 @@ class TKeltoScreen : public TGLScreen {
   void WMChar(TMessage &Message);
   void WMSetGLDriver(TMessage &Message);
   void WMSetStencilBits(TMessage &Message);
+  void WMSetFullscreen(TMessage &Message);
 
  private:
   std::unique_ptr<TWinKeltoOptions> FWinOptions;  // also reachable as GlobalWinOptions

@@ -286,3 +286,28 @@ TEST_F(KeysTest, ZZZOpenGLDriverThatCannotLoadFallsBackToTheDefault) {
   }
   EXPECT_EQ(Screen->DriverName, "/no/such/libGL.so.1");
 }
+
+// The console's Fullscreen switches the window between fullscreen and a window of the
+// stored size, after the command has returned; a bad argument is refused.
+TEST_F(KeysTest, ZZZZFullscreenSwitchesTheWindow) {
+  ASSERT_FALSE(Screen->Handle()->Fullscreen());
+  Type("cFullscreen\r");
+  EXPECT_FALSE(Screen->Handle()->Fullscreen()) << "nothing happens while the command runs";
+  Pump();
+  EXPECT_TRUE(Screen->Handle()->Fullscreen());
+  EXPECT_TRUE(GlobalWinOptions->Fullscreen());
+  Type("cfullscreen true\r");  // already so: nothing is rebuilt
+  TSystem *Same = GlobalSystem;
+  Pump();
+  EXPECT_EQ(GlobalSystem, Same);
+  Type("cFullscreen False\r");
+  Pump();
+  EXPECT_FALSE(Screen->Handle()->Fullscreen());
+  EXPECT_EQ(Screen->Width(), GlobalWinOptions->Width());
+  EXPECT_EQ(Screen->Height(), GlobalWinOptions->Height());
+  Type("cFullscreen maybe\r");
+  Pump();
+  ASSERT_GT(S().Messages->MessageCount(), 0);
+  EXPECT_EQ(S().Messages->GetMessage(0), "Error: Invalid parameter: maybe");
+  EXPECT_FALSE(Screen->Handle()->Fullscreen());
+}
