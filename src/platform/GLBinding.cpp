@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include "platform/Window.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -31,10 +33,7 @@ bool IsDefaultName(const std::string &Name, const char *Default) {
 }
 
 // SDL's GL loader needs its video subsystem; the window layer normally has it up already.
-bool EnsureVideo() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
+bool EnsureVideo() { return EnsurePlatformVideo(); }
 
 bool LoadGL(const std::string &Name) {
   if (!EnsureVideo()) return false;

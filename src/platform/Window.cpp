@@ -51,11 +51,42 @@ void SetQueueHints() {
   (void)Done;
 }
 
-bool EnsureVideo() {
+// True when the user's session names a display server and has not chosen SDL's driver.
+bool DisplayConfigured() {
+  const char *Driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (Driver != nullptr && *Driver != '\0') return false;
+  const char *X = SDL_getenv("DISPLAY");
+  const char *Wayland = SDL_getenv("WAYLAND_DISPLAY");
+  return (X != nullptr && *X != '\0') || (Wayland != nullptr && *Wayland != '\0');
+}
+
+}  // namespace
+
+bool EnsurePlatformVideo() {
   SetQueueHints();
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // A busy display server now and then refuses a connection for a moment ("x11 not
+  // available"); SDL then falls back to its offscreen driver and the game would run with no
+  // window at all. Where a display is configured, try again for up to about two seconds.
+  constexpr int Attempts = 20;
+  for (int Attempt = 1;; ++Attempt) {
+    const bool Up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const char *Driver = Up ? SDL_GetCurrentVideoDriver() : nullptr;
+    const bool Offscreen = Driver != nullptr && SDL_strcmp(Driver, "offscreen") == 0;
+    if (Up && !(Offscreen && DisplayConfigured())) return true;
+    if (Attempt == Attempts) {
+      if (Up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_SetError("The display server cannot be reached.");
+      return false;
+    }
+    if (Up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Delay(100);
+  }
 }
+
+namespace {
+
+bool EnsureVideo() { return EnsurePlatformVideo(); }
 
 TPlatformWindow *FromSystemId(uint32_t SystemId) {
   SDL_Window *Window = SDL_GetWindowFromID(SystemId);

@@ -43,6 +43,9 @@ inline constexpr uint32_t CS_OWNDC = 0x0020;
 // The text of the last failed call of this layer (or of SDL below it), as the user
 // should read it; "A platform function failed" when the platform gave none.
 std::string LastPlatformError();
+// Starts the platform's video layer once (the display server's, never an invisible
+// offscreen one while a display is configured); false when it cannot be reached.
+bool EnsurePlatformVideo();
 // Throws EPlatformError with LastPlatformError().
 [[noreturn]] void RaiseLastPlatformError();
 
