@@ -5,34 +5,16 @@
 # and Enter ends the program with status 0.
 # Usage: MenuEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is unset)
 set -u
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
-fi
+. "$(dirname "$0")/../support/e2e.sh"
 game=$1
 
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # A 960 x 640 window instead of fullscreen: the stored "WinOptions" stream.
 mkdir -p "$XDG_CONFIG_HOME/Quiltmark/Kelto3D"
 echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03c00306 \
   48656967 68740380 020000 | tr -d ' ' | xxd -r -p >"$XDG_CONFIG_HOME/Quiltmark/Kelto3D/WinOptions"
 
-log=$work/kelto3d.log
-"$game" >"$log" 2>&1 &
-pid=$!
-cleanup() { kill -9 $pid 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$log"; exit 1; }
-
-window=""
-for _ in $(seq 1 300); do
-  window=$(xdotool search --name '^Kelto3D$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 $pid 2>/dev/null || fail "the program ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window captioned Kelto3D within 30 s"
+e2e_start "$game"
+e2e_wait_window
 sleep 2
 
 keys() { xdotool key --window "$window" --delay 150 "$@"; sleep 1.5; }
@@ -61,12 +43,5 @@ below 3 "$changed" || fail "Escape did not remove the menu's tint ($changed%)"
 
 # Cursor down twice from "NEW GAME" reaches "QUIT"; Enter chooses it.
 keys Down Down Return
-for _ in $(seq 1 200); do
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 $pid 2>/dev/null && fail "still running 20 s after QUIT"
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit status $status after QUIT"
+e2e_wait_exit QUIT
 echo "PASS: menu tint removed and restored by Escape; QUIT ended the program"
