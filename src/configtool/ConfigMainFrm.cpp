@@ -89,7 +89,7 @@ void TConfigForm::CreateControls() {
   ApplyBtn = Place(new QPushButton(QStringLiteral("Apply"), this), "ApplyBtn", 143, 260, 75, 25);
   OKBtn->setDefault(true);  // Enter; Esc and the close box reject the dialog like Cancel
 
-  GroupBox1 = Place(new QGroupBox(QStringLiteral(" Disply options "), this), "GroupBox1", 208, 8, 185, 153);
+  GroupBox1 = Place(new QGroupBox(QStringLiteral(" Display options "), this), "GroupBox1", 208, 8, 185, 153);
   cbFullscreen = Place(new QCheckBox(QStringLiteral("&Fullscreen"), GroupBox1), "cbFullscreen", 16, 24, 97, 17);
   lblResolution = Place(new QLabel(QStringLiteral("&Resolution:"), GroupBox1), "lblResolution", 20, 56, 53, 13);
   cboxResolution = MakeList(GroupBox1, "cboxResolution", 16, 72, {});

@@ -522,7 +522,7 @@ TEST_F(ConfigForm, WindowIsAFixedSizeDialogWithoutMinimiseOrMaximise) {
   EXPECT_FALSE(Form.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(Form.OKBtn->isDefault());
-  EXPECT_EQ(Form.GroupBox1->title(), " Disply options ");
+  EXPECT_EQ(Form.GroupBox1->title(), " Display options ");
   EXPECT_EQ(Form.GroupBox2->title(), " Rendering options ");
   EXPECT_EQ(Form.GroupBox3->title(), " Sound options");
   const QStringList Texture{"Linear filtering", "Nearest filtering", "Linear mipmap filtering",
