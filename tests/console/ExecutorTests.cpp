@@ -176,14 +176,16 @@ TEST(ExecutorParsing, OverflowIsRefusedAndUnderflowBecomesZero) {
 }
 
 TEST(ExecutorParsing, DecimalSeparatorFollowsLocale) {
-  // A comma locale is not always installed; the check runs where one is.
+  // scripts/setup generates the comma locale on every machine that runs the suite.
   const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE locale";
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale: run scripts/setup";
   TTestExecutor E;
   E.ExecuteLine("TimeFactor 0,5");
-  EXPECT_EQ(E.TimeFactor, 0.5f);
-  EXPECT_EQ(ErrorOf(E, "TimeFactor 0.5"), "'0.5' is not a valid floating point value");
+  const float Read = E.TimeFactor;
+  const std::string Refused = ErrorOf(E, "TimeFactor 0.5");
   std::setlocale(LC_NUMERIC, Saved.c_str());
+  EXPECT_EQ(Read, 0.5f);
+  EXPECT_EQ(Refused, "'0.5' is not a valid floating point value");
 }
 
 TEST(ExecutorLookup, HookFirstThenOwnMembersThenTargets) {
