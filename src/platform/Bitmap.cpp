@@ -10,6 +10,8 @@
 namespace {
 
 constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
 // Wider or taller than this is not a picture the game could use as a texture.
 constexpr int64_t MaxDimension = 65535;
@@ -39,6 +41,63 @@ uint8_t Channel(uint32_t Pixel, uint32_t Mask) {
   const uint64_t Max = Mask >> Shift;
   const uint64_t Value = (Pixel & Mask) >> Shift;
   return static_cast<uint8_t>((Value * 255 + Max / 2) / Max);
+}
+
+// Expands a BI_RLE8 or BI_RLE4 stream into rows packed as an uncompressed file holds them
+// (RowBytes apart, bottom row first). Pixels the stream skips (delta, early end of line or
+// end of bitmap) keep palette index 0. Encoders may run on into a row's padding (ImageMagick
+// encodes whole 32-bit rows), which is kept like the padding of an uncompressed file; a run
+// or a delta that would write beyond the stored rows, or a stream that ends before its
+// end-of-bitmap code, is not valid.
+std::vector<uint8_t> ExpandRunLengths(std::span<const uint8_t> Stream, uint32_t Bits, int64_t Height,
+                                      uint64_t RowBytes) {
+  std::vector<uint8_t> Rows(static_cast<size_t>(RowBytes * static_cast<uint64_t>(Height)));
+  const int64_t RowPixels = static_cast<int64_t>(RowBytes * 8 / Bits);
+  int64_t X = 0, Y = 0;
+  auto Put = [&](uint8_t Index) {
+    if (X >= RowPixels || Y >= Height) NotValid();
+    uint8_t *Row = Rows.data() + static_cast<uint64_t>(Y) * RowBytes;
+    if (Bits == 8)
+      Row[X] = Index;
+    else
+      Row[X / 2] |= static_cast<uint8_t>(X % 2 == 0 ? Index << 4 : Index);
+    ++X;
+  };
+  size_t At = 0;
+  auto Next = [&]() -> uint8_t {
+    if (At >= Stream.size()) NotValid();
+    return Stream[At++];
+  };
+  for (;;) {
+    const uint8_t Count = Next();
+    const uint8_t Value = Next();
+    if (Count > 0) {
+      // An encoded run: RLE4 alternates the two nibbles of Value.
+      for (int i = 0; i < Count; ++i) Put(Bits == 8 ? Value : (i % 2 == 0 ? Value >> 4 : Value & 15));
+    } else if (Value == 0) {  // end of line
+      X = 0;
+      ++Y;
+    } else if (Value == 1) {  // end of bitmap
+      return Rows;
+    } else if (Value == 2) {  // delta: move right and up without writing
+      X += Next();
+      Y += Next();
+      if (X > RowPixels || Y > Height) NotValid();
+    } else {
+      // Absolute mode: Value literal pixels, padded to a whole number of 16-bit words.
+      const size_t DataBytes = Bits == 8 ? Value : (Value + 1u) / 2;
+      uint8_t Byte = 0;
+      for (int i = 0; i < Value; ++i) {
+        if (Bits == 8) {
+          Put(Next());
+        } else {
+          if (i % 2 == 0) Byte = Next();
+          Put(i % 2 == 0 ? Byte >> 4 : Byte & 15);
+        }
+      }
+      if (DataBytes % 2 != 0) Next();
+    }
+  }
 }
 
 }  // namespace
@@ -108,7 +167,11 @@ void TBitmap::LoadFromBytes(std::span<const uint8_t> Bytes) {
     }
 
     if (Width <= 0 || Height <= 0 || Width > MaxDimension || Height > MaxDimension) NotValid();
-    if (Compression != BI_RGB && Compression != BI_BITFIELDS) NotValid();
+    const bool RunLengths = Compression == BI_RLE8 || Compression == BI_RLE4;
+    if (Compression != BI_RGB && Compression != BI_BITFIELDS && !RunLengths) NotValid();
+    // Run-length bitmaps are always stored bottom-up, 8 bits with RLE8 and 4 bits with RLE4.
+    if (RunLengths && (TopDown || HeaderSize == 12 || HeaderSize == 64 || Bits != (Compression == BI_RLE8 ? 8u : 4u)))
+      NotValid();
     if (Compression == BI_BITFIELDS && Bits != 16 && Bits != 32) NotValid();
     if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32) NotValid();
     if (HeaderSize == 12 && Bits != 1 && Bits != 4 && Bits != 8 && Bits != 24) NotValid();
@@ -146,13 +209,23 @@ void TBitmap::LoadFromBytes(std::span<const uint8_t> Bytes) {
 
     const uint64_t FileRowBytes = (static_cast<uint64_t>(Width) * Bits + 31) / 32 * 4;
     const uint64_t PixelBytes = FileRowBytes * static_cast<uint64_t>(Height);
-    if (PixelOffset < Info + HeaderSize || !In.Has(PixelOffset, PixelBytes)) NotValid();
+    std::vector<uint8_t> Expanded;
+    if (RunLengths) {
+      if (PixelOffset < Info + HeaderSize || !In.Has(PixelOffset, 0)) NotValid();
+      // The stream's length, when the header gives one, bounds it; otherwise it runs to the end of the file.
+      const uint32_t StreamSize = In.U32(Info + 20);
+      std::span<const uint8_t> Stream = Bytes.subspan(PixelOffset);
+      if (StreamSize != 0 && StreamSize < Stream.size()) Stream = Stream.first(StreamSize);
+      Expanded = ExpandRunLengths(Stream, Bits, Height, FileRowBytes);
+    } else if (PixelOffset < Info + HeaderSize || !In.Has(PixelOffset, PixelBytes)) {
+      NotValid();
+    }
 
     FWidth = static_cast<int32_t>(Width);
     FHeight = static_cast<int32_t>(Height);
     FBitsPerPixel = static_cast<int32_t>(Bits);
     FMasks = Masks;
-    const uint8_t *Pixels = Bytes.data() + PixelOffset;
+    const uint8_t *Pixels = RunLengths ? Expanded.data() : Bytes.data() + PixelOffset;
     auto FileRow = [&](int64_t Row) { return Pixels + (TopDown ? Row : Height - 1 - Row) * FileRowBytes; };
 
     if (Format == pf32bit) {

@@ -1,9 +1,11 @@
 // Windows bitmap (BMP) files: our own reader, standing in for the platform bitmap class.
 //
 // Reads uncompressed bitmaps (BI_RGB and BI_BITFIELDS) with 1, 4, 8, 16, 24 or 32 bits per
-// pixel, stored bottom-up or top-down, with any of the usual headers (core, info, V2-V5).
-// Every row is kept top row first. Run-length encoded, JPEG/PNG-in-BMP and anything else
-// is "Bitmap image is not valid".
+// pixel, stored bottom-up or top-down, with any of the usual headers (core, info, V2-V5),
+// and run-length encoded ones (BI_RLE8 at 8 bits, BI_RLE4 at 4 bits, bottom-up, Windows
+// headers); pixels a run-length stream skips keep palette index 0. Every row is kept top
+// row first. JPEG/PNG-in-BMP, a run that writes outside the picture, a stream cut short
+// and anything else is "Bitmap image is not valid".
 //
 // Pixel memory by format (one row = ScanLine(r), top row r = 0):
 //   pf1bit, pf4bit, pf8bit   palette indices packed as in the file (most significant bits first)

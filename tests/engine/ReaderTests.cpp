@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -342,7 +344,7 @@ TEST(BitmapReader, RejectsDamagedFilesAsNotValid) {
       {"2 bits per pixel", With16(28, 2)},
       {"0 bits per pixel", With16(28, 0)},
       {"64 bits per pixel", With16(28, 64)},
-      {"run-length encoded", With32(30, 1)},
+      {"run-length encoding on 24 bits", With32(30, 1)},
       {"JPEG inside", With32(30, 4)},
       {"bit fields on 24 bits", With32(30, 3)},
       {"pixel offset beyond the file", With32(10, 0x7FFFFFFF)},
@@ -359,6 +361,128 @@ TEST(BitmapReader, RejectsDamagedFilesAsNotValid) {
       EXPECT_STREQ(E.what(), "Bitmap image is not valid") << C.What;
     }
     EXPECT_EQ(B.Width(), 0) << C.What;
+  }
+}
+
+namespace {
+
+// A paletted bitmap whose pixel data is the given run-length stream (bottom-up, Windows
+// info header, 16 grey palette entries).
+std::vector<uint8_t> MakeRleBmp(int Width, int Height, int Bits, const std::vector<uint8_t> &Stream) {
+  TBmpSpec S;
+  S.Width = Width;
+  S.Height = Height;
+  S.Bits = Bits;
+  for (uint8_t i = 0; i < 16; ++i) S.Palette.push_back({static_cast<uint8_t>(16 * i), static_cast<uint8_t>(16 * i), 0});
+  std::vector<uint8_t> B = MakeBmp(S);
+  const uint32_t PixelOffset = B[10] | B[11] << 8;
+  B.resize(PixelOffset);
+  B.insert(B.end(), Stream.begin(), Stream.end());
+  Put32(B, 2, static_cast<uint32_t>(B.size()));
+  Put32(B, 30, Bits == 8 ? 1 : 2);
+  Put32(B, 34, static_cast<uint32_t>(Stream.size()));
+  return B;
+}
+
+// Palette indices of the picture, top row first.
+std::vector<std::vector<uint32_t>> Indices(const TBitmap &B) {
+  std::vector<std::vector<uint32_t>> Rows;
+  for (int y = 0; y < B.Height(); ++y) {
+    std::vector<uint32_t> Row;
+    for (int x = 0; x < B.Width(); ++x) {
+      const uint8_t *L = B.ScanLine(y);
+      Row.push_back(B.BitsPerPixel() == 8 ? L[x] : (L[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15);
+    }
+    Rows.push_back(Row);
+  }
+  return Rows;
+}
+
+}  // namespace
+
+TEST(BitmapReader, ExpandsRunLengthEncodedPalettes) {
+  using TRows = std::vector<std::vector<uint32_t>>;
+  const struct {
+    const char *What;
+    int Width, Height, Bits;
+    std::vector<uint8_t> Stream;
+    TRows Expected;  // top row first
+  } Cases[] = {
+      // Bottom row: a run of 3 and three literals (odd: a padding byte follows); top row: a run
+      // of 1, then end of bitmap (the rest stays 0).
+      {"RLE8 runs, literals, early end", 6, 2, 8, {3, 7, 0, 3, 1, 2, 4, 0, 0, 0, 1, 9, 0, 1},
+       {{9, 0, 0, 0, 0, 0}, {7, 7, 7, 1, 2, 4}}},
+      // Four literals need no padding; a delta moves up one row from x = 4, then a run of 1.
+      {"RLE8 even literal and delta", 5, 2, 8, {0, 4, 4, 5, 6, 3, 0, 2, 0, 1, 1, 8, 0, 1},
+       {{0, 0, 0, 0, 8}, {4, 5, 6, 3, 0}}},
+      // RLE4 runs alternate the two nibbles; a literal of 3 nibbles uses 2 bytes, padded to a word.
+      {"RLE4 runs and literals", 5, 2, 4, {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1},
+       {{3, 4, 5, 0, 0}, {1, 2, 1, 2, 1}}},
+      {"RLE4 literal of 5 nibbles", 5, 1, 4, {0, 5, 0xAB, 0xCD, 0xE0, 0, 0, 1}, {{10, 11, 12, 13, 14}}},
+      // Rows are stored in whole 32-bit words; a run may fill the padding after the last pixel.
+      {"RLE8 run into the row's padding", 3, 1, 8, {4, 6, 0, 1}, {{6, 6, 6}}},
+  };
+  for (const auto &C : Cases) {
+    TBitmap B;
+    B.LoadFromBytes(MakeRleBmp(C.Width, C.Height, C.Bits, C.Stream));
+    EXPECT_EQ(B.PixelFormat(), C.Bits == 8 ? pf8bit : pf4bit) << C.What;
+    EXPECT_EQ(Indices(B), C.Expected) << C.What;
+    B.ConvertTo32Bit();
+    EXPECT_EQ(Rgba(B, 0, 0)[0], 16 * C.Expected[0][0]) << C.What;
+  }
+
+  const struct {
+    const char *What;
+    int Width, Height, Bits;
+    std::vector<uint8_t> Stream;
+  } Bad[] = {
+      {"run past the stored row's end", 4, 2, 8, {5, 1, 0, 1}},
+      {"literal past the stored row's end", 2, 1, 8, {0, 5, 1, 2, 3, 4, 5, 0, 0, 1}},
+      {"rows past the top", 2, 1, 8, {2, 1, 0, 0, 2, 1, 0, 1}},
+      {"delta beyond the picture", 4, 2, 8, {0, 2, 5, 0, 1, 1, 0, 1}},
+      {"delta above the top, then a run", 4, 2, 8, {0, 2, 0, 2, 1, 1, 0, 1}},
+      {"no end of bitmap", 2, 1, 8, {2, 1}},
+      {"escape cut short", 2, 1, 8, {0}},
+      {"literal cut short", 4, 1, 8, {0, 4, 1, 2}},
+      {"RLE4 run past the stored row's end", 3, 1, 4, {9, 0x11, 0, 1}},
+  };
+  for (const auto &C : Bad) {
+    TBitmap B;
+    try {
+      B.LoadFromBytes(MakeRleBmp(C.Width, C.Height, C.Bits, C.Stream));
+      ADD_FAILURE() << C.What << " was accepted";
+    } catch (const EInvalidGraphic &E) {
+      EXPECT_STREQ(E.what(), "Bitmap image is not valid") << C.What;
+    }
+    EXPECT_EQ(B.Width(), 0) << C.What;
+  }
+
+  // Run-length encoding with the wrong depth or stored top-down is not a Windows bitmap.
+  std::vector<uint8_t> Rle4On8 = MakeRleBmp(2, 1, 8, {2, 1, 0, 1});
+  Put32(Rle4On8, 30, 2);
+  std::vector<uint8_t> TopDown = MakeRleBmp(2, 1, 8, {2, 1, 0, 1});
+  Put32(TopDown, 22, static_cast<uint32_t>(-1));
+  for (const auto &File : {Rle4On8, TopDown}) {
+    TBitmap B;
+    EXPECT_THROW(B.LoadFromBytes(File), EInvalidGraphic);
+  }
+}
+
+// ImageMagick writes 8- and 4-bit palette bitmaps run-length encoded by default: they read
+// back as the same picture as its uncompressed twin.
+TEST(BitmapReader, ReadsRunLengthFilesWrittenByImageMagick) {
+  const std::filesystem::path Dir = KELTO_TEST_DATA_DIR;
+  for (const char *Name : {"rle8-200", "rle8-12"}) {
+    TBitmap Packed, Plain;
+    Packed.LoadFromFile((Dir / (std::string(Name) + ".bmp")).string());
+    Plain.LoadFromFile((Dir / (std::string(Name) + "-plain.bmp")).string());
+    ASSERT_EQ(Packed.Width(), Plain.Width()) << Name;
+    ASSERT_EQ(Packed.Height(), Plain.Height()) << Name;
+    Packed.ConvertTo32Bit();
+    Plain.ConvertTo32Bit();
+    for (int y = 0; y < Plain.Height(); ++y)
+      ASSERT_EQ(0, std::memcmp(Packed.ScanLine(y), Plain.ScanLine(y), static_cast<size_t>(Plain.RowBytes())))
+          << Name << " row " << y;
   }
 }
 
