@@ -1,5 +1,6 @@
 #include "world/Ball.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/NewGeometry.h"
@@ -15,6 +16,10 @@
 namespace {
 
 constexpr float Pi = 3.14159265358979f;
+
+// How deep a ball may sit in a paddle before a contact found at once counts as a wedge
+// rather than a touch (a ball resting on a face is in it by rounding only).
+constexpr float WedgeTolerance = 0.001f;
 
 bool InsideRadius(const TVector3 &Q, float Radius) { return Radius * Radius > Q.x * Q.x + Q.y * Q.y; }
 
@@ -134,6 +139,30 @@ void TBall::DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info) {
   auto D = [&](float t) { return Vec3Add(Vec3Scale(RelV, t), RelP); };
   auto SurfaceVelocity = [&](const TVector3 &Dt) { return Vec3Add(Pad.FVelocity, Vec3Make(-w * Dt.y, w * Dt.x, 0)); };
 
+  // A ball already inside the paddle. Both tests below look ahead from a ball outside it;
+  // but the paddle, steered without regard to the ball, can sweep its rim sideways into a
+  // ball that moves away from the paddle's plane (the rim test skips those) and press it
+  // against the wall, where the rim reaches. From inside, the tests find a contact at time
+  // 0 whatever the bounce, nothing moves, and the frame never ends (the wedge). Such a
+  // ball leaves the paddle along the axis instead, on the side its centre is on, at least
+  // as fast as a paddle moves; a ball already leaving that fast is left alone.
+  if (PaddleOverlap(RelP, Pad) > WedgeTolerance) {
+    const float Side = RelP.z != 0 ? std::copysign(1.0f, RelP.z) : (Pad.FPosition.z < 0 ? 1.0f : -1.0f);
+    if (Side * RelV.z >= PaddleSpeed) return;
+    const TVector3 Out = Vec3Make(0, 0, Side);
+    Info.Reset();
+    Info.VelocityTarget = &FVelocity;
+    Info.NewVelocity = FVelocity;
+    Info.NewVelocity.z = Pad.FVelocity.z + Side * std::max(std::fabs(RelV.z), PaddleSpeed);
+    auto Contact = std::make_unique<TBallCollisionInfo>();
+    Contact->Normal = Vec3Sub(Out, SurfaceVelocity(RelP));
+    Contact->Position = Vec3Sub(FPosition, Vec3Scale(Out, FRadius));
+    Info.SetCollisionInfo(std::move(Contact));
+    Info.Time = 0;
+    Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnPaddleHit(System, Hit); };
+    return;
+  }
+
   // Face test, exact. A zero relative z velocity gives an infinite or NaN time, which
   // fails the range test.
   const bool Descending = FVelocity.z < 0;
@@ -157,6 +186,11 @@ void TBall::DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info) {
     Info.Time = T;
     Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnPaddleHit(System, Hit); };
   }
+}
+
+float TBall::PaddleOverlap(const TVector3 &RelP, const TPaddle &Pad) const {
+  const float Radial = std::max(0.0f, std::hypot(RelP.x, RelP.y) - Pad.FRadius);
+  return FRadius + Pad.FHalfThickness - std::hypot(Radial, RelP.z);
 }
 
 void TBall::CollisionResponse(const TVector3 &N, const TVector3 &S, float F, TDetectionInfo &Info) {

@@ -52,7 +52,13 @@ class TBall : public T3DObject {
   void Render() override;
 
   // Exact face test, then the stepping rim test, against one paddle.
+  // A ball already inside the paddle (by more than rounding) is not tested: unless it
+  // leaves the paddle's plane at least at PaddleSpeed, it is sent out along the axis (a
+  // contact at time 0).
   void DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info);
+  // How deep a ball whose centre is at RelP from the paddle's centre reaches into the paddle
+  // (a disc of radius FRadius thickened by FHalfThickness all round); negative when clear.
+  float PaddleOverlap(const TVector3 &RelP, const TPaddle &Pad) const;
   // Bounce off a surface with unit normal N (pointing to the ball's side), moving with
   // velocity S, friction coefficient F: records the new velocity and spin, and the contact
   // point and direction, in Info (which is reset first). Time and OnCollision are the caller's.

@@ -111,6 +111,9 @@ class TSystem : public TBasicSystem {
   void ReportGLErrors();
 
   std::unique_ptr<TKeltoOptions> FOptions;  // also reachable as GlobalOptions
+  // Sub-steps in a row, across frames, that left the world at one instant (shorter than a
+  // microsecond): only the first contacts of an instant throw sparks.
+  int FStillSteps = 0;
 };
 
 // The live game system, nullptr when there is none.
@@ -124,8 +127,10 @@ float ErrorSpreadB();
 // One frame's simulation loop: each sub-step starts with Info reset and Info.Time set to
 // the remaining time but at most 100 ms; Step may shorten Info.Time (a collision) and the
 // remaining time drops by whatever Info.Time is after Step. Runs at least once, also for a
-// Remaining of 0. A step that no longer reduces the remaining time (an infinite or
-// astronomically large time factor) ends the frame instead of looping forever.
+// Remaining of 0. A full step that no longer reduces the remaining time (an infinite or
+// astronomically large time factor) ends the frame instead of looping forever; so do 16
+// steps in a row that Step shortened to (about) nothing, contacts answering each other at
+// one instant.
 void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step);
 
 // Music speed for a ball flying at Speed units per ms: 1 at 0.02, never below 0.8.

@@ -18,17 +18,29 @@ namespace {
 constexpr float MaxSubStep = 100;         // ms
 constexpr float TwoPi = 6.2831855f;       // 2 pi as a Single
 constexpr float OutOfRange = 160;         // world units from the camera or the origin
+constexpr int MaxStalledSteps = 16;       // sub-steps in a row at one instant before the frame ends
+constexpr float SameInstant = 0.001f;     // ms; a shorter sub-step leaves the world at its instant
 
 }  // namespace
 
 void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step) {
+  int Stalled = 0;  // steps in a row that did not bring the end of the frame nearer
   for (;;) {
     Info.Reset();
-    Info.Time = Remaining > MaxSubStep ? MaxSubStep : Remaining;
+    const float Full = Remaining > MaxSubStep ? MaxSubStep : Remaining;
+    Info.Time = Full;
     Step(Info);
     const float Next = Remaining - Info.Time;
-    // Beyond about 2^31 ms a 100 ms step vanishes in the rounding: stop rather than spin.
-    if (Info.Time > 0 && !(Next < Remaining)) break;
+    if (!(Next < Remaining)) {
+      // Beyond about 2^31 ms a whole 100 ms step vanishes in the rounding: stop rather than spin.
+      if (Info.Time > 0 && Info.Time == Full) break;
+      // A contact at this very instant (or too soon after it to count). The answer to it
+      // may be another one at the same instant; a world that keeps answering itself ends
+      // the frame here instead of never.
+      if (++Stalled >= MaxStalledSteps) break;
+    } else {
+      Stalled = 0;
+    }
     Remaining = Next;
     if (!(Remaining > 0)) break;
   }
@@ -60,7 +72,11 @@ void TSystem::Update(float DeltaTime) {
 
     if (Info.VelocityTarget != nullptr) *Info.VelocityTarget = Info.NewVelocity;
     if (Info.SpinTarget != nullptr) *Info.SpinTarget = Info.NewSpin;
-    if (Info.OnCollision) Info.OnCollision(this, Info);
+    // Sound, sparks and new aiming errors once for the first contacts of an instant: a
+    // contact answering another at the same instant (even in a later frame) only bounces.
+    const bool Repeated = FStillSteps > 0 && !(Info.Time >= SameInstant);
+    FStillSteps = Info.Time >= SameInstant ? 0 : FStillSteps + 1;
+    if (Info.OnCollision && !Repeated) Info.OnCollision(this, Info);
 
     FadePhase = CeilMod(FadePhase + Info.Time * Executor->FadeTime(), TwoPi);
     Background->FPhase = CeilMod(Background->FPhase + Info.Time * Background->FRate, TwoPi);

@@ -256,6 +256,16 @@ TEST(SubSteps, SplitTheFrameAtCollisionsAndAtMostEveryHundredMs) {
       {"negative", -16, {}, {-16}},
       {"infinite", INFINITY, {}, {100}},
       {"beyond float resolution", 1e30f, {}, {100}},
+      // A contact a hair after the start does not end the frame: the rest follows.
+      {"contact too soon to count", 70, {1e-7f}, {1e-7f, 70}},
+      {"contact too soon to count, far beyond float resolution", 1e30f, {1e-7f}, {1e-7f, 100}},
+      // Contacts answering each other at one instant end the frame after 16 steps.
+      {"contacts at one instant", 50, std::vector<float>(50, 0.0f), std::vector<float>(16, 0.0f)},
+      {"contacts at one instant, then on", 50, std::vector<float>(15, 0.0f), [] {
+         std::vector<float> Steps(15, 0.0f);
+         Steps.push_back(50);
+         return Steps;
+       }()},
   };
   for (const Case &C : Cases) {
     TDetectionInfo Info;
