@@ -88,9 +88,12 @@ void TBall::Reset() {
 void TBall::Move(float DeltaTime) {
   // The ball turns by its angular speed |spin| / radius (radians per ms) over the step:
   // scaled by the step's length, so the visible roll does not depend on how many frames
-  // and sub-steps a second holds.
+  // and sub-steps a second holds. The turn is right-handed about the spin, the sense in
+  // which a bounce reads the spin (the surface at offset -N moves by N x spin): Mat4Rotation
+  // turns row vectors by minus its angle, hence the sign. A ball rolling along the wall so
+  // keeps the texture point at its contact still against the wall.
   const float SpinSpeed = Vec3Length(FSpin);
-  FOrientation = Mat4Multiply(FOrientation, Mat4Rotation(FSpin, SpinSpeed / FRadius * DeltaTime));
+  FOrientation = Mat4Multiply(FOrientation, Mat4Rotation(FSpin, -SpinSpeed / FRadius * DeltaTime));
   FPosition = Vec3Add(FPosition, Vec3Scale(FVelocity, DeltaTime));
 
   // Creep towards 0.02 units per ms along the tube (time constant about 10 s); a ball

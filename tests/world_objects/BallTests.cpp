@@ -65,8 +65,9 @@ TEST(BallMove, SpinTurnsTheOrientationByItsAngularSpeedTimesTime) {
   Field.FBall->Move(0);
   EXPECT_EQ(Field.FBall->FOrientation, Mat4Identity());
   for (int i = 0; i < 100; ++i) Field.FBall->Move(5);  // 0.5 rad in all
+  // Right-handed about the spin: +x turns towards +y.
   const TVector3 X = Vec3TransformAffine(Vec3Make(1, 0, 0), Field.FBall->FOrientation);
-  ExpectNear3(X, Vec3Make(std::cos(0.5f), -std::sin(0.5f), 0), 1e-4f);
+  ExpectNear3(X, Vec3Make(std::cos(0.5f), std::sin(0.5f), 0), 1e-4f);
 }
 
 TEST(BallMove, TheRoundEndsOnceWhenTheCentrePassesTwelve) {
