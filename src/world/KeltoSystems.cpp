@@ -161,9 +161,10 @@ void TSystem::RoundWon() {
 void TSystem::SetLevel(int32_t NewLevel) {
   if (NewLevel <= 0 || NewLevel >= 100) return;
   Level = NewLevel;
-  const float Factor = static_cast<float>(std::pow(0.8, Level - 1));
-  FErrorSpreadA = 0.6f * Factor;
-  FErrorSpreadB = 0.4f * Factor;
+  // In double and rounded once, so each spread is the float nearest to 0.6 (0.4) * 0.8^(Level - 1).
+  const double Factor = std::pow(0.8, Level - 1);
+  FErrorSpreadA = static_cast<float>(0.6 * Factor);
+  FErrorSpreadB = static_cast<float>(0.4 * Factor);
 }
 
 void TSystem::SetLosses(int32_t N) {

@@ -86,7 +86,7 @@ void TParticleSystem::EmitParticles(const TVector3 &Normal, const TVector3 &Posi
     TVector3 V;
     for (int C = 0; C < 3; ++C)
       V[C] = static_cast<float>(RandomGaussian(Tuning.ParticleMeanVelocity * Normal[C], Tuning.ParticleVelocityStdDev) *
-                                (1.2f - std::abs(Normal[C])));
+                                (1.2 - std::abs(static_cast<double>(Normal[C]))));
     P.Velocity = V;
     P.Energy = static_cast<float>(RandomGaussian(Tuning.EnergyMean, Tuning.EnergyStdDev));
     P.Age = 0;

@@ -68,7 +68,9 @@ void SetPlayfield(TPlayfield *Field) { InstalledPlayfield = Field; }
 TVector3 PlacedLightPosition(int Index, float NearZ, float FarZ, float WallRadius) {
   // Twelfths of a turn for lights 0..5.
   static constexpr int Twelfths[6] = {1, 5, 9, 2, 6, 10};
-  const float Angle = static_cast<float>(Twelfths[Index < 0 || Index > 5 ? 0 : Index]) * 2 * 3.1415927f / 12;
+  // k * 2 * pi / 12 with pi the float 3.1415927, worked out in double and rounded once.
+  const float Angle =
+      static_cast<float>(Twelfths[Index < 0 || Index > 5 ? 0 : Index] * 2 * static_cast<double>(3.1415927f) / 12);
   const float Distance = WallRadius - 0.5f;
   const float Z = Index < 3 ? FarZ + 1 : NearZ - 1;
   return Vec3Make(Cos(Angle) * Distance, Sin(Angle) * Distance, Z);
