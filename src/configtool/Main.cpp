@@ -1,9 +1,36 @@
-// Kelto3DConfig: the options dialog of Kelto3D. Takes no arguments.
+// Kelto3DConfig: the options dialog of Kelto3D. Its only arguments are --help and
+// --version, answered before Qt sees the command line (Qt's own options are not taken).
 #include <QApplication>
+#include <filesystem>
+#include <string>
 
 #include "configtool/ConfigMainFrm.h"
+#include "platform/CommandLine.h"
+#include "platform/RegistryStore.h"
+
+namespace {
+
+std::string Usage(const char *Argv0) {
+  const std::string Program =
+      std::filesystem::path(Argv0 != nullptr ? Argv0 : "kelto3d-config").filename().string();
+  const std::filesystem::path Folder = TRegistryStore::KeyFolder();
+  return "Usage: " + Program + " [--help | --version]\n"
+         "Kelto3DConfig, the options dialog of the game Kelto3D: rendering, display and sound.\n"
+         "Without arguments the dialog opens; see kelto3d-config(6).\n"
+         "\n"
+         "  --help      show this text and exit\n"
+         "  --version   show the version and exit\n"
+         "\n"
+         "Files it reads and writes (OK and Apply write them; the game only reads them):\n"
+         "  Options, WinOptions in ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/\n"
+         "         (here: " + (Folder.empty() ? std::string("(unknown)") : Folder.string()) + ")\n";
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
+  if (const auto Status = AnswerCommandLine(argc, argv, "Kelto3DConfig", [&] { return Usage(argv[0]); }))
+    return *Status;
   QApplication Application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelto3DConfig"));
   QApplication::setApplicationDisplayName(QString::fromLatin1(ConfigCaption));

@@ -5,13 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/DataFolder.h"
 #include "platform/Exceptions.h"
 
-std::string NativeFileName(const std::string &FileName) {
-  std::string Result = FileName;
-  std::replace(Result.begin(), Result.end(), '\\', '/');
-  return Result;
-}
+std::string NativeFileName(const std::string &FileName) { return DataFileName(FileName); }
 
 std::vector<uint8_t> TByteSource::ReadAll() {
   std::vector<uint8_t> Result;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-// Game paths are written with backslashes ("Data\Ball.bmp"); returns the same path with
-// every backslash turned into '/'.
+// Game paths are written with backslashes ("Data\Ball.bmp"); returns the path to open: every
+// backslash turned into '/', "Data\..." found in the data folder (platform/DataFolder.h).
 std::string NativeFileName(const std::string &FileName);
 
 class TByteSource {

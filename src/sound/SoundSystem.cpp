@@ -1,22 +1,8 @@
 #include "sound/SoundSystem.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "options/KeltoOptions.h"
+#include "platform/DataFolder.h"
 #include "sound/XAudioThreadPlayer.h"
-
-namespace {
-
-bool HasMp3Extension(const std::string &Name) {
-  if (Name.size() < 4) return false;
-  std::string Tail = Name.substr(Name.size() - 4);
-  for (char &C : Tail)
-    if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-  return Tail == ".mp3";
-}
-
-}  // namespace
 
 TSoundSystem::TSoundSystem() {
   // Without options nothing is wanted: the game runs silent.
@@ -28,13 +14,7 @@ TSoundSystem::TSoundSystem() {
   FPlayer = std::make_unique<TXAudioThreadPlayer>();
   FPlayer->SetBackgroundMusicEnabled(FMusicEnabled);
   if (!FMusicEnabled) return;
-  // In the file system's order; an unreadable or missing folder adds nothing.
-  std::error_code Error;
-  std::filesystem::directory_iterator Entry("Data/Music", Error), End;
-  for (; !Error && Entry != End; Entry.increment(Error)) {
-    const std::string Name = Entry->path().filename().string();
-    if (HasMp3Extension(Name)) FPlayer->AddBackground("Data\\Music\\" + Name);
-  }
+  for (const std::string &File : MusicFileNames()) FPlayer->AddBackground(File);
 }
 
 TSoundSystem::~TSoundSystem() = default;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/NewGeometry.h"
+#include "platform/DataFolder.h"
 #include "platform/Exceptions.h"
 #include "sound/XAudioThreadPlayer.h"
 
@@ -52,10 +53,7 @@ void InitDecoderLibrary() {
   std::call_once(Once, [] { mpg123_init(); });
 }
 
-std::string NativePath(std::string Name) {
-  std::replace(Name.begin(), Name.end(), '\\', '/');
-  return Name;
-}
+std::string NativePath(const std::string &Name) { return DataFileName(Name); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "world/KeltoExecutor.h"
 
 #include "options/KeltoOptions.h"
+#include "platform/DataFolder.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
 #include "sound/SoundSystem.h"
@@ -27,11 +28,7 @@ void SetGLFlag(GLenum Capability, bool On) {
 }
 
 // The game's data paths use backslashes; they become '/' where a file is opened.
-std::string LocalPath(std::string Path) {
-  for (char &C : Path)
-    if (C == '\\') C = '/';
-  return Path;
-}
+std::string LocalPath(const std::string &Path) { return DataFileName(Path); }
 
 }  // namespace
 

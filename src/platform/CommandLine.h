@@ -1,0 +1,15 @@
+// The two arguments every program of the game answers, before anything else starts:
+// "--help" prints Usage to standard output, "--version" prints "<Name> <version>"; both then
+// end the program with status 0. Any other argument (or more than one) prints Usage to
+// standard error and ends it with status 2. Without arguments the program runs as usual.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// The exit status when the program must end at once; nullopt when it has no arguments.
+// Name is the program's name as --version shows it ("Kelto3D"); Usage is asked for only
+// when it is printed.
+std::optional<int> AnswerCommandLine(int Argc, const char *const *Argv, const std::string &Name,
+                                     const std::function<std::string()> &Usage);
