@@ -62,14 +62,16 @@ const fs::path &DataFolder() {
   return Folder;
 }
 
-std::string DataFileName(const std::string &GamePath) {
+std::string DataFileName(const std::string &GamePath) { return DataFileNameIn(GamePath, DataFolder()); }
+
+std::string DataFileNameIn(const std::string &GamePath, const fs::path &Folder) {
   std::string Result = GamePath;
   std::replace(Result.begin(), Result.end(), '\\', '/');
   const std::string Prefix = GameDataPrefix;
   const bool InData = Result.compare(0, Prefix.size(), Prefix) == 0 &&
                       (Result.size() == Prefix.size() || Result[Prefix.size()] == '/');
-  if (!InData || DataFolder() == Prefix) return Result;
-  return DataFolder().string() + Result.substr(Prefix.size());
+  if (!InData || Folder == Prefix) return Result;
+  return Folder.string() + Result.substr(Prefix.size());
 }
 
 fs::path UserMusicFolder() {

@@ -25,6 +25,8 @@
 // "Data\" (or is "Data") is moved into the data folder found. Other paths (absolute ones,
 // a console's "AddMusicFile song.mp3") only have their backslashes turned.
 std::string DataFileName(const std::string &GamePath);
+// The same with Folder standing for "Data".
+std::string DataFileNameIn(const std::string &GamePath, const std::filesystem::path &Folder);
 
 // The first of Current/Data, ExecutableFolder/Data and ExecutableFolder/../share/kelto3d/Data
 // that holds Font.TGA; Current/Data when none does. Paths are joined as given, not made

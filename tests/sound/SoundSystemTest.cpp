@@ -39,6 +39,7 @@ class SoundSystemTest : public ::testing::Test {
 
   TTempDir Settings, Game;
   TEnvVar Config;
+  TEnvVar DataHome{"XDG_DATA_HOME", Settings.Path().string()};  // none of the player's own music
   TCurrentDir Here;
   TKeltoOptions Options;
   std::string Output;

@@ -14,6 +14,7 @@ fi
 # Before e2e_start, a script may write stored options into "$XDG_CONFIG_HOME".
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config
+export XDG_DATA_HOME=$work/data
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 log=$work/kelto3d.log
 pid=""
