@@ -136,6 +136,7 @@ TEST(DataFolder, ThePlayersMp3FilesFollowTheGamesMusic) {
   S.File("Quiltmark/Kelto3D/Music/back\\slash.mp3");
   TEnv DataHome("XDG_DATA_HOME", S.Root().c_str());
 
+  ASSERT_TRUE(fs::is_directory(DataFolder() / "Music")) << "needs the generated data (target kelto_data)";
   const std::vector<std::string> Files = MusicFileNames();
   std::vector<std::string> Game;
   for (const auto &Entry : fs::directory_iterator(DataFolder() / "Music"))
