@@ -114,21 +114,22 @@ float ConsoleStrToFloat(const std::string &Text) {
   while (I < Text.size() && Text[I] == ' ') ++I;
   if (I != Text.size()) return Fail();
 
-  double Value = 0;
+  // Read straight into a Single, so that the number is rounded once, to the precision it is
+  // stored in. A number beyond the Single range is refused rather than stored as infinity
+  // (an infinite time factor turns the world into NaN); one too small for a Single becomes
+  // zero. Which of the two it is depends on the magnitude of the whole number, not on the
+  // sign of its exponent (long digit strings overflow and underflow without one), so the
+  // "C" locale's strtof, which gives infinity for an overflow, tells them apart.
+  float Value = 0;
   const auto [End, Error] = std::from_chars(Plain.data(), Plain.data() + Plain.size(), Value);
-  // A number beyond the range of a double is refused rather than stored as infinity; one
-  // too small for a double becomes zero. Which of the two it is depends on the magnitude
-  // of the whole number, not on the sign of its exponent (long digit strings overflow and
-  // underflow without one), so the "C" locale's strtod, which gives infinity for an
-  // overflow, tells them apart.
   if (Error == std::errc::result_out_of_range) {
     static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    if (CLocale == nullptr || std::isinf(strtod_l(Plain.c_str(), nullptr, CLocale))) return Fail();
+    if (CLocale == nullptr || std::isinf(strtof_l(Plain.c_str(), nullptr, CLocale))) return Fail();
     Value = 0;
   } else if (Error != std::errc() || End != Plain.data() + Plain.size()) {
     return Fail();
   }
-  return static_cast<float>(Value);
+  return Value;
 }
 
 TExecutor::TExecutor(TComponent *AOwner) : TComponent(AOwner) {}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
 
 namespace {
@@ -142,24 +143,37 @@ TEST(ExecutorParsing, FailedAssignmentKeepsValue) {
   EXPECT_EQ(E.Level, 5);
 }
 
-TEST(ExecutorParsing, OverflowIsRefusedAndUnderflowBecomesZero) {
-  // Whether a number lies beyond a double's range depends on its magnitude, not on how
-  // its exponent is written: long digit strings overflow without an exponent, or with a
-  // negative one, and underflow without any.
+TEST(ExecutorParsing, BeyondASingleIsRefusedAndUnderflowBecomesZero) {
+  // Every value is stored as a Single: one whose magnitude rounds beyond the largest Single
+  // is refused, however it is written (an exponent, a long digit string, one too large only
+  // for a Single); one too small for a Single is stored as zero.
   const std::string Zeros(400, '0');
   struct Case {
     std::string Arg;
     bool Refused;
+    float Stored;  // when accepted
   };
   const Case Cases[] = {
-      {"1e999", true},
-      {"-1e999", true},
-      {"1" + Zeros, true},
-      {"1" + Zeros + "e-1", true},
-      {"1e-999", false},
-      {"-1e-999", false},
-      {"0." + Zeros + "1", false},
-      {"0." + Zeros + "1e+5", false},
+      {"1e38", false, 1e38f},
+      {"-1e38", false, -1e38f},
+      {"3.4028234e38", false, FLT_MAX},               // the largest Single
+      {"340282356779733661637539395458142568447", false, FLT_MAX},  // still rounds down to it
+      {"340282356779733661637539395458142568448", true, 0},         // halfway to the next power
+      {"3.4028236e38", true, 0},
+      {"1e39", true, 0},
+      {"-1e39", true, 0},
+      {"0.00001e44", true, 0},
+      {"1e999", true, 0},
+      {"-1e999", true, 0},
+      {"1" + Zeros, true, 0},
+      {"1" + Zeros + "e-1", true, 0},
+      {"1e-45", false, 1e-45f},  // the smallest Single above zero
+      {"1e-46", false, 0},
+      {"-1e-50", false, 0},
+      {"1e-999", false, 0},
+      {"-1e-999", false, 0},
+      {"0." + Zeros + "1", false, 0},
+      {"0." + Zeros + "1e+5", false, 0},
   };
   for (const Case &C : Cases) {
     TTestExecutor E;
@@ -170,7 +184,7 @@ TEST(ExecutorParsing, OverflowIsRefusedAndUnderflowBecomesZero) {
       EXPECT_EQ(E.TimeFactor, 7) << C.Arg;
     } else {
       EXPECT_EQ(Error, "") << C.Arg;
-      EXPECT_EQ(E.TimeFactor, 0) << C.Arg;
+      EXPECT_EQ(E.TimeFactor, C.Stored) << C.Arg;
     }
   }
 }

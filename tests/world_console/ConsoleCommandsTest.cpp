@@ -102,6 +102,9 @@ TEST_F(ConsoleTest, GameStateAndOpenGLSwitches) {
   Type("TimeFactor 2");
   EXPECT_EQ(System->TimeFactor, 2.0f);
   Type("timefactor 1");
+  // Beyond a Single: refused, where it would have been stored as infinity.
+  EXPECT_EQ(Type("TimeFactor 1e39"), "'1e39' is not a valid floating point value");
+  EXPECT_EQ(System->TimeFactor, 1.0f);
   Type("AutoMoveCamera false");
   EXPECT_FALSE(System->AutoMoveCamera);
   Type("AutoMoveCamera");
