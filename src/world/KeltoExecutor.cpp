@@ -66,7 +66,11 @@ const TClassInfo &TKeltoExecutor::StaticClassInfo() {
         "FadeTime", [](const Self &S) { return S.FFadeTime; }, [](Self &S, float V) { S.FFadeTime = V; }));
     P.push_back(publish::Integer<Self>(
         "NewParticles", [](const Self &S) { return S.FTuning.NewParticles; },
-        [](Self &S, int32_t V) { S.FTuning.NewParticles = V; }, 20));
+        [](Self &S, int32_t V) {
+          if (V > MaxNewParticles) throw Exception(Format("NewParticles must not exceed %d", MaxNewParticles));
+          S.FTuning.NewParticles = V;
+        },
+        20));
     P.push_back(publish::Single<Self>(
         "ParticleMeanVelocity", [](const Self &S) { return S.FTuning.ParticleMeanVelocity; },
         [](Self &S, float V) { S.FTuning.ParticleMeanVelocity = V; }));

@@ -28,6 +28,10 @@ class TKeltoExecutor : public TExecutor {
 
   float FadeTime() const { return FFadeTime; }  // radians per ms of the blink phase
   bool PaintBackground() const { return FPaintBackground; }
+  // The most sparks one collision may throw: a burst of this size costs about 10 ms of
+  // frame time on a software renderer while it lives (a few hundred ms). NewParticles
+  // refuses more; zero or less throws none.
+  static constexpr int32_t MaxNewParticles = 10000;
   // The burst tuning read by every emission of sparks.
   TParticleTuning ParticleTuning() const { return FTuning; }
 

@@ -153,6 +153,25 @@ TEST_F(ConsoleTest, ParticleTuningFeedsTheNextBurst) {
   Type("EnergyLoss 0.2");
 }
 
+// A burst is bounded so that a collision cannot freeze the game or exhaust memory; the
+// bound itself is accepted, and a refused value leaves the last one in force.
+TEST_F(ConsoleTest, NewParticlesRefusesBurstsBeyondTheBound) {
+  const int32_t Max = TKeltoExecutor::MaxNewParticles;
+  EXPECT_EQ(Type("NewParticles " + std::to_string(Max)), "");
+  EXPECT_EQ(System->Executor->ParticleTuning().NewParticles, Max);
+  Type("NewParticles 100");
+  const std::string Refusal = "NewParticles must not exceed " + std::to_string(Max);
+  for (const std::string &Arg : {std::to_string(Max + 1), std::string("2000000000"), std::string("$7FFFFFFF")}) {
+    EXPECT_EQ(Type("NewParticles " + Arg), Refusal) << Arg;
+    EXPECT_EQ(System->Executor->ParticleTuning().NewParticles, 100) << Arg;
+  }
+  EXPECT_EQ(Type("NewParticles -5"), "") << "none at all, as 0";
+  System->Particles->Clear();
+  System->Particles->EmitParticles(Vec3Make(0, 0, 1), Vec3Make(0, 0, 0));
+  EXPECT_EQ(System->Particles->Particles().Count, 0);
+  Type("NewParticles 100");
+}
+
 TEST_F(ConsoleTest, OptionsAreReachedThroughTheTarget) {
   const bool Before = GlobalOptions->ShowFrameRate();
   Type("ShowFrameRate");
