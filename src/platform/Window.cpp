@@ -300,8 +300,15 @@ void TPlatformWindow::Attach(SDL_Window *Window, const TPixelFormat &MadeFor, in
 void TPlatformWindow::SetProcedure(TWindowProcedure Procedure) { FProcedure = std::move(Procedure); }
 
 void TPlatformWindow::Deliver(TMessage &Message) {
-  if (FProcedure) FProcedure(Message);
-  else Message.Result = DefWindowProc(this, Message);
+  if (!FProcedure) {
+    Message.Result = DefWindowProc(this, Message);
+    return;
+  }
+  // The procedure may destroy this window, and with it FProcedure, before it returns (a
+  // rebuild for another pixel format, display mode or driver): it runs as a copy, and
+  // nothing of the window is touched after the call.
+  const TWindowProcedure Procedure = FProcedure;
+  Procedure(Message);
 }
 
 void TPlatformWindow::Show() { SDL_ShowWindow(FWindow); }

@@ -87,6 +87,7 @@ class TPlatformWindow {
 
   // Until a procedure is set, messages get DefWindowProc.
   void SetProcedure(TWindowProcedure Procedure);
+  // Hands Message to the procedure, which may destroy this window before it returns.
   void Deliver(TMessage &Message);
 
   void Show();

@@ -224,6 +224,31 @@ TEST_F(WindowTest, MessagesForAWindowThatIsGoneAreDropped) {
   EXPECT_TRUE(Drain().empty());
 }
 
+// A procedure may destroy its own window (the game rebuilds its window from a message
+// handler) and still use what it holds afterwards: under AddressSanitizer, a procedure
+// that died with its window would be a use after free here.
+TEST_F(WindowTest, AProcedureMayDestroyItsOwnWindow) {
+  auto Payload = std::make_shared<std::string>(200, 'k');  // held only by the procedure
+  const std::weak_ptr<std::string> Watch = Payload;
+  bool PayloadLived = false;
+  std::string Read;
+  Window->SetProcedure([this, Payload, &Watch, &PayloadLived, &Read](TMessage &Message) {
+    Window.reset();
+    PayloadLived = !Watch.expired();
+    Read = *Payload;
+    Message.Result = 7;
+  });
+  Payload.reset();
+  ASSERT_TRUE(PostMessage(Window.get(), WM_USER + 9, 0, 0));
+  TQueuedMessage Queued;
+  ASSERT_TRUE(PeekMessage(Queued));
+  EXPECT_EQ(DispatchMessage(Queued), 7u);
+  EXPECT_EQ(Window, nullptr);
+  EXPECT_TRUE(PayloadLived) << "the procedure was destroyed while it ran";
+  EXPECT_EQ(Read, std::string(200, 'k'));
+  EXPECT_TRUE(Watch.expired()) << "and is freed once it has returned";
+}
+
 TEST_F(WindowTest, UnhandledMessagesGetZeroAndTheWindowStays) {
   TMessage Close{WM_CLOSE, 0, 0, 0};
   Window->Deliver(Close);  // no procedure: the default answer
