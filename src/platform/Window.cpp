@@ -495,6 +495,10 @@ bool ChangeDisplaySettings(int Width, int Height, int ColorBits) {
   else Mode.format = Desktop.format;
   Mode.w = Width;
   Mode.h = Height;
+  // The switch itself happens when a fullscreen window is shown, where the system no longer
+  // reports a failure: a display with no mode at least this large refuses it here.
+  SDL_DisplayMode Closest;
+  if (SDL_GetClosestDisplayMode(0, &Mode, &Closest) == nullptr) return false;
   FullscreenMode = Mode;
   return true;
 }

@@ -168,7 +168,9 @@ void ReleasePostedString(uint32_t Ticket);
 void PostQuitMessage();
 
 // Fullscreen display mode for the windows created from now on: Width x Height pixels at
-// ColorBits per pixel. false (see LastPlatformError) only when the system reports an error.
+// ColorBits per pixel (or the closest mode that is at least as large). false (see
+// LastPlatformError), with nothing changed, when the display has no such mode or the system
+// reports an error.
 bool ChangeDisplaySettings(int Width, int Height, int ColorBits);
 // Back to the desktop mode for windows created from now on.
 void RestoreDisplaySettings();

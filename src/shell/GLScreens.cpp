@@ -61,20 +61,28 @@ void TGLScreen::CreateScreenWindow() {
   if (!RegisterWindowClass(ClassName)) RaiseLastPlatformError();
   FWindowClassName = ClassName;
 
-  BeforeCreateWindow();
+  try {
+    BeforeCreateWindow();
 
-  TWindowCreateInfo Info;
-  Info.ClassName = ClassName;
-  Info.Caption = Params.Caption;
-  Info.Style = Params.Style;
-  Info.ExStyle = Params.ExStyle;
-  Info.X = Params.X;
-  Info.Y = Params.Y;
-  Info.Width = Params.Width;
-  Info.Height = Params.Height;
-  Info.PixelFormat = TPixelFormat{FColorBits, FStencilBits};
-  FHandle = CreatePlatformWindow(Info);
-  if (!FHandle) RaiseLastPlatformError();
+    TWindowCreateInfo Info;
+    Info.ClassName = ClassName;
+    Info.Caption = Params.Caption;
+    Info.Style = Params.Style;
+    Info.ExStyle = Params.ExStyle;
+    Info.X = Params.X;
+    Info.Y = Params.Y;
+    Info.Width = Params.Width;
+    Info.Height = Params.Height;
+    Info.PixelFormat = TPixelFormat{FColorBits, FStencilBits};
+    FHandle = CreatePlatformWindow(Info);
+    if (!FHandle) RaiseLastPlatformError();
+  } catch (...) {
+    // Without a window nothing would unregister the class, and a later attempt (a window
+    // instead of a refused fullscreen one) could not register it again.
+    UnregisterWindowClass(ClassName);
+    FWindowClassName.clear();
+    throw;
+  }
 
   FHandle->SetProcedure([this](TMessage &Message) { MainWndProc(Message); });
 

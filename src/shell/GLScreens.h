@@ -90,7 +90,9 @@ class TGLScreen : public TComponent {
 
   // Registers the window class, creates window, DC and RC, then AfterCreateWindow. Does
   // nothing while a window exists. The window is not shown. A failure raises
-  // EPlatformError and leaves the steps already done in place.
+  // EPlatformError (or what a hook raised); a failure before the window exists leaves the
+  // class unregistered, a later one leaves the steps already done in place for
+  // DestroyScreenWindow.
   void CreateScreenWindow();
   // BeforeDestroyWindow, then RC, DC and window go and the class is unregistered.
   // Does nothing when there is no window.

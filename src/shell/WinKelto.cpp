@@ -14,16 +14,12 @@
 #include "world/Paddle.h"
 #include "world/glMenu.h"
 
-namespace {
-// LParam of WM_SETSTENCILBITS: only when the window has no stencil buffer by then.
-constexpr uint32_t StencilBitsIfNone = 1;
-}  // namespace
-
 TKeltoScreen *GlobalScreen = nullptr;
 
 namespace {
 
 constexpr const char *MenuSound = "Data\\Menu.mp3";
+constexpr const char *FullscreenError = "Error switching to fullscreen.";
 constexpr float SteerSpeed = 0.015f;  // units per ms
 constexpr float CameraStep = 0.1f;    // units per frame
 constexpr float CameraTurn = 0.01f;   // radians per frame
@@ -62,6 +58,14 @@ TKeltoScreen::TKeltoScreen(TComponent *AOwner)
   SetWidth(GlobalWinOptions->Width());
   SetHeight(GlobalWinOptions->Height());
   SetColorBits(GlobalWinOptions->ColorBits());
+  // Stored stencil shadows need a stencil buffer, and the first window asks for one, so
+  // that start-up builds the window, its context and the game system once. The game system
+  // takes its options from this reading.
+  {
+    const TKeltoOptions Stored;
+    FCarriedOptions = Stored.SaveToStream();
+    if (Stored.StencilShadows()) SetStencilBits(1);
+  }
   try {
     CreateScreenWindow();
   } catch (...) {
@@ -94,7 +98,7 @@ void TKeltoScreen::CreateParams(TGLCreateParams &Params) {
 void TKeltoScreen::BeforeCreateWindow() {
   if (GlobalWinOptions->Fullscreen()) {
     if (!ChangeDisplaySettings(Width(), Height(), ColorBits()))
-      throw EInvalidOperation("Error switching to fullscreen.");
+      throw EInvalidOperation(FullscreenError);
     ShowCursor(false);
   }
   TGLScreen::BeforeCreateWindow();
@@ -113,12 +117,6 @@ void TKeltoScreen::AfterCreateWindow() {
   int ClientWidth = 0, ClientHeight = 0;
   Handle()->GetClientSize(ClientWidth, ClientHeight);
   Resize(ClientWidth, ClientHeight);
-  // Stencil shadows stored as on: the first window has no stencil buffer, and without one
-  // every shadow pass would darken the whole view. Ask for one once, after start-up.
-  if (GlobalOptions->StencilShadows() && StencilBits() == 0 && !FStencilRequested) {
-    FStencilRequested = true;
-    PostMessage(Handle(), WM_SETSTENCILBITS, 1, StencilBitsIfNone);
-  }
 }
 
 void TKeltoScreen::BeforeDestroyWindow() {
@@ -308,17 +306,37 @@ void TKeltoScreen::WMSetGLDriver(TMessage &Message) {
 void TKeltoScreen::WMSetFullscreen(TMessage &Message) {
   const bool Wanted = Message.WParam != 0;
   if (Wanted == GlobalWinOptions->Fullscreen()) return;
+  if (Wanted) {
+    // A mode the display refuses leaves the window and its game as they are. The mode is
+    // recorded again when the fullscreen window is made.
+    const bool Available = ChangeDisplaySettings(GlobalWinOptions->Width(), GlobalWinOptions->Height(), ColorBits());
+    RestoreDisplaySettings();
+    if (!Available) {
+      GlobalSystem->Messages->AddMessage(std::string("Error: ") + FullscreenError);
+      return;
+    }
+  }
   DestroyScreenWindow();  // leaves the fullscreen mode when it was on
   GlobalWinOptions->SetFullscreen(Wanted);
   // The window's own size, not the one a fullscreen mode was granted.
   SetWidth(GlobalWinOptions->Width());
   SetHeight(GlobalWinOptions->Height());
-  CreateScreenWindow();
+  try {
+    CreateScreenWindow();
+  } catch (const std::exception &E) {
+    if (!Wanted) throw;  // as any rebuild that fails
+    // Back to a window, whose fresh game shows why.
+    const std::string Error = E.what();
+    DestroyScreenWindow();  // what was made of the fullscreen window
+    RestoreDisplaySettings();
+    ShowCursor(true);
+    GlobalWinOptions->SetFullscreen(false);
+    SetWidth(GlobalWinOptions->Width());
+    SetHeight(GlobalWinOptions->Height());
+    CreateScreenWindow();
+    GlobalSystem->Messages->AddMessage("Error: " + Error);
+  }
   ShowWindow(Handle());
 }
 
-void TKeltoScreen::WMSetStencilBits(TMessage &Message) {
-  // A request made on the options' behalf yields to any stencil buffer asked for since.
-  if (Message.LParam == StencilBitsIfNone && StencilBits() != 0) return;
-  SetStencilBits(static_cast<int32_t>(Message.WParam));
-}
+void TKeltoScreen::WMSetStencilBits(TMessage &Message) { SetStencilBits(static_cast<int32_t>(Message.WParam)); }

@@ -45,7 +45,8 @@ float ElapsedMilliseconds(uint32_t Now, uint32_t Last);
 
 class TKeltoScreen : public TGLScreen {
  public:
-  // Reads the window options and creates the window, its context and the game system.
+  // Reads the window options and the options, and creates the window (with a stencil
+  // buffer when stencil shadows are stored as on), its context and the game system.
   // Errors (no display, no OpenGL, missing data, "Error switching to fullscreen.") propagate.
   explicit TKeltoScreen(TComponent *AOwner = nullptr);
   ~TKeltoScreen() override;
@@ -93,11 +94,11 @@ class TKeltoScreen : public TGLScreen {
  private:
   std::unique_ptr<TWinKeltoOptions> FWinOptions;  // also reachable as GlobalWinOptions
   std::unique_ptr<TSystem> FSystem;               // also reachable as GlobalSystem
-  // The options of the game system torn down by the last rebuild, so that what the console
-  // changed (StencilShadows above all, which asked for the rebuild) survives it.
+  // The options the next game system starts from: those read at start-up, then those of
+  // the game system torn down by the last rebuild, so that what the console changed
+  // (StencilShadows above all, which asked for the rebuild) survives it.
   std::optional<std::vector<uint8_t>> FCarriedOptions;
   friend class TWinKeltoCallback;
-  bool FStencilRequested = false;  // a stencil buffer was asked for on the options' behalf
 };
 
 // The live game window, nullptr when there is none.

@@ -43,7 +43,10 @@ class TTestScreen : public TGLScreen {
     return Table;
   }
 
-  void BeforeCreateWindow() override { Log.push_back("BeforeCreateWindow"); }
+  void BeforeCreateWindow() override {
+    Log.push_back("BeforeCreateWindow");
+    if (FailBeforeCreate) throw EInvalidOperation("refused");
+  }
   void AfterCreateWindow() override {
     Log.push_back("AfterCreateWindow");
     EXPECT_NE(Handle(), nullptr);
@@ -69,6 +72,7 @@ class TTestScreen : public TGLScreen {
   std::vector<std::string> Strings;
   int IdleCount = 0;
   std::function<void()> OnIdle;
+  bool FailBeforeCreate = false;
 
  protected:
   void WMTest(TMessage &Message) {
@@ -351,6 +355,20 @@ TEST_F(GLScreenTest, StencilBitsThatCannotBeHadFallBackToNone) {
   EXPECT_EQ(Screen.StencilBits(), 0);
   ASSERT_NE(Screen.RC(), nullptr);
   EXPECT_TRUE(Screen.Handle()->Visible());
+}
+
+// A creation refused before there is a window (a display mode that cannot be had) leaves
+// no class behind, so that the next attempt can register it again.
+TEST_F(GLScreenTest, CreationRefusedBeforeTheWindowLeavesNoClass) {
+  TTestScreen Screen;
+  Screen.FailBeforeCreate = true;
+  EXPECT_THROW(Screen.CreateScreenWindow(), EInvalidOperation);
+  EXPECT_FALSE(Screen.HandleAllocated());
+  EXPECT_EQ(Screen.WindowClassName(), "");
+  Screen.FailBeforeCreate = false;
+  ASSERT_NO_THROW(Screen.CreateScreenWindow());
+  EXPECT_TRUE(Screen.HandleAllocated());
+  EXPECT_TRUE(WindowClassRegistered(Screen.WindowClassName()));
 }
 
 TEST_F(GLScreenTest, FailedContextLeavesAWindowThatStillTearsDown) {
