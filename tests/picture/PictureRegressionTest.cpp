@@ -1,0 +1,384 @@
+// The game's frames, pixel by pixel, against reference pictures: a change meant to draw the
+// same picture faster must keep every scene below within 2 levels per channel on all but
+// 0.5 % of the pixels. Each scene sets the world explicitly (ball, its orientation,
+// paddles, camera, background phase, sparks from a seeded generator) and renders after no
+// or a few short steps, so that changes to the simulation do not move what is drawn.
+//
+// KELTO_PICTURE_UPDATE=1 writes the references (tests/picture/references/) instead of
+// comparing. A failing scene leaves NAME-actual.png and NAME-diff.png (differences
+// magnified eight times) in picture-diffs/ under the current folder.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/NewGeometry.h"
+#include "options/KeltoOptions.h"
+#include "platform/GL.h"
+#include "world/Background.h"
+#include "world/Ball.h"
+#include "world/KeltoExecutor.h"
+#include "world/KeltoSystems.h"
+#include "world/Lights.h"
+#include "world/OutputMessages.h"
+#include "world/Paddle.h"
+#include "world/ParticleSystems.h"
+
+namespace {
+
+constexpr int Width = 320, Height = 240;
+constexpr int Tolerance = 2;              // levels per channel
+constexpr double AllowedShare = 0.005;    // of the pixels beyond the tolerance
+
+using TPicture = std::vector<uint8_t>;  // RGB rows, top row first
+
+bool ReadPng(const std::string &Path, TPicture &Pixels) {
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&Image, Path.c_str())) return false;
+  Image.format = PNG_FORMAT_RGB;
+  if (Image.width != Width || Image.height != Height) {
+    png_image_free(&Image);
+    return false;
+  }
+  Pixels.assign(PNG_IMAGE_SIZE(Image), 0);
+  return png_image_finish_read(&Image, nullptr, Pixels.data(), 0, nullptr) != 0;
+}
+
+void WritePng(const std::string &Path, const TPicture &Pixels) {
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  Image.width = Width;
+  Image.height = Height;
+  Image.format = PNG_FORMAT_RGB;
+  ASSERT_NE(png_image_write_to_file(&Image, Path.c_str(), 0, Pixels.data(), 0, nullptr), 0) << Path;
+}
+
+// A rotation by Angle about the unit axis (X, Y, Z), written out here so that the test
+// does not depend on the game's own matrix helpers.
+TMatrix4 Rotation(float X, float Y, float Z, float Angle) {
+  const float c = std::cos(Angle), s = std::sin(Angle), t = 1 - c;
+  return {t * X * X + c,     t * X * Y + s * Z, t * X * Z - s * Y, 0,
+          t * X * Y - s * Z, t * Y * Y + c,     t * Y * Z + s * X, 0,
+          t * X * Z + s * Y, t * Y * Z - s * X, t * Z * Z + c,     0,
+          0,                 0,                 0,                 1};
+}
+
+struct TSettings {
+  TModelDetail Detail = mdNormal;
+  TTextureFiltering Filtering = tfMipMapLinear;
+  bool StencilShadows = false;
+  bool operator==(const TSettings &) const = default;
+};
+
+enum class TStage {
+  DemoMenu,        // behind the menu
+  Play,            // menu hidden, texts of a decided point, a burst of sparks
+  PlaySteps,       // Play, then three 10 ms updates
+  FlaresOnly,      // both flare groups on a cleared frame, seen from 3 units in front of light 4
+  BackgroundOnly,  // the background sheet on a cleared frame
+  NoBackground,    // Play with the console's PaintBackground off
+};
+
+struct TScene {
+  const char *Name;
+  TSettings Settings;
+  TStage Stage;
+};
+
+void PrintTo(const TScene &Scene, std::ostream *Out) { *Out << Scene.Name; }
+
+const TScene Scenes[] = {
+    {"demo_menu", {}, TStage::DemoMenu},
+    {"play", {}, TStage::Play},
+    {"play_steps", {}, TStage::PlaySteps},
+    {"stencil", {mdNormal, tfMipMapLinear, true}, TStage::Play},
+    {"flares", {}, TStage::FlaresOnly},
+    {"background", {}, TStage::BackgroundOnly},
+    {"no_background", {}, TStage::NoBackground},
+    {"low", {mdLow}, TStage::Play},
+    {"very_high", {mdVeryHigh}, TStage::Play},
+    {"very_high_menu", {mdVeryHigh}, TStage::DemoMenu},
+    {"very_high_stencil", {mdVeryHigh, tfMipMapLinear, true}, TStage::Play},
+    {"linear", {mdNormal, tfLinear}, TStage::Play},
+    {"nearest", {mdNormal, tfNearest}, TStage::Play},
+    {"mipmap_nearest", {mdNormal, tfMipMapNearest}, TStage::Play},
+};
+
+class PictureTestBase : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static std::string Config = std::filesystem::temp_directory_path() / "kelto-picture-regression-config";
+    std::filesystem::remove_all(Config);
+    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    ASSERT_TRUE(kgl::LoadOpenGL());
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Window = SDL_CreateWindow("picture regression", 0, 0, Width, Height, SDL_WINDOW_OPENGL);
+    ASSERT_NE(Window, nullptr);
+    Context = SDL_GL_CreateContext(Window);
+    ASSERT_NE(Context, nullptr);
+    SDL_GL_MakeCurrent(Window, Context);
+    GLint StencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &StencilBits);
+    ASSERT_GE(StencilBits, 1);
+  }
+  static void TearDownTestSuite() {
+    System.reset();
+    Callback.reset();
+    SDL_GL_DeleteContext(Context);
+    SDL_DestroyWindow(Window);
+    kgl::UnloadOpenGL();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // The game system built with these stored options; kept while the next scene asks for
+  // the same ones (model detail and texture filtering take effect at construction only).
+  static TSystem &SystemFor(const TSettings &Settings) {
+    if (System == nullptr || !(Built == Settings)) {
+      System.reset();
+      {
+        TKeltoOptions Options;
+        Options.SetModelDetail(Settings.Detail);
+        Options.SetTextureFiltering(Settings.Filtering);
+        Options.SetSoundEnabled(false);
+        Options.SetMusicEnabled(false);
+        Options.SetStencilShadows(Settings.StencilShadows);
+        Options.Save();
+      }
+      Callback = std::make_unique<TKeltoCallback>();
+      System = std::make_unique<TSystem>(Callback.get());
+      SetOptionsConsole(nullptr);  // no window to rebuild here
+      Built = Settings;
+    }
+    glViewport(0, 0, Width, Height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 1.5, 0.1, 300);
+    glGetFloatv(GL_PROJECTION_MATRIX, System->ProjectionMatrix.data());
+    glMatrixMode(GL_MODELVIEW);
+    return *System;
+  }
+
+  // The world of every scene, set field by field.
+  static void SetWorld(TSystem &S, bool Menu) {
+    S.Restart(true);
+    S.MenuShown = Menu;
+    S.Executor->Active = false;
+    if (S.Executor->PaintBackground() == false) S.Executor->ExecuteLine("PaintBackground");
+    S.Messages = std::make_unique<TOutputMessages>();
+    S.MessageText = "You won!";
+    S.SubText = "Press space";
+    S.OverlayColour = {0, 0, 0, 0};
+    S.FadePhase = -1.3f;
+    S.Background->FPhase = -0.9f;
+    S.Particles->Clear();
+    TBall &Ball = *S.Ball;
+    Ball.FPosition = Vec3Make(2.0f, -4.0f, -11.5f);
+    Ball.FVelocity = Vec3Make(0.002f, 0.001f, 0.003f);
+    Ball.FSpin = Vec3Make(0, 0, 0);
+    Ball.FOrientation = Rotation(0.26726124f, 0.53452248f, 0.80178373f, 0.7f);
+    for (int I = 0; I < 2; ++I) {
+      TPaddle &Paddle = *S.Paddles[I];
+      Paddle.ComputerControlled = false;
+      Paddle.FVelocity = Vec3Make(0, 0, 0);
+    }
+    S.Paddles[0]->FPosition = Vec3Make(1.0f, 2.0f, -10.0f);
+    S.Paddles[0]->FAngle = 0.4f;
+    S.Paddles[1]->FPosition = Vec3Make(-2.5f, 1.5f, 10.0f);
+    S.Paddles[1]->FAngle = 1.1f;
+  }
+
+  static void Burst(TSystem &S) {
+    RandSeed = 20261214;
+    S.Particles->EmitParticles(Vec3Make(0, 1, 0), Vec3Make(2.0f, -5.0f, -11.5f));
+    S.Particles->Move(40);
+  }
+
+  static TPicture ReadFrame() {
+    glFinish();
+    TPicture Rows(Width * Height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, Rows.data());
+    TPicture Pixels(Rows.size());  // OpenGL's rows run bottom up
+    for (int Y = 0; Y < Height; ++Y)
+      std::copy_n(&Rows[(Height - 1 - Y) * Width * 3], Width * 3, &Pixels[Y * Width * 3]);
+    return Pixels;
+  }
+
+  static TPicture Draw(const TScene &Scene) {
+    TSystem &S = SystemFor(Scene.Settings);
+    SetWorld(S, Scene.Stage == TStage::DemoMenu);
+    switch (Scene.Stage) {
+      case TStage::DemoMenu:
+      case TStage::Play:
+        Burst(S);
+        break;
+      case TStage::PlaySteps:
+        Burst(S);
+        for (int I = 0; I < 3; ++I) S.Update(10);
+        break;
+      case TStage::NoBackground:
+        S.Executor->ExecuteLine("PaintBackground");
+        break;
+      case TStage::FlaresOnly:
+      case TStage::BackgroundOnly:
+        if (Scene.Stage == TStage::FlaresOnly) {
+          // Looking along -x at light 4 (-9.5, 0, -11), screen up +y.
+          S.Camera->Position = Vec3Make(-6.5f, 0.3f, -10.6f);
+          S.Camera->Back = Vec3Make(1, 0, 0);
+          S.Camera->Up = Vec3Make(0, 1, 0);
+          S.Camera->Right = Vec3Make(0, 0, -1);
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        S.Camera->GetViewMatrix(S.ViewMatrix);
+        glLoadMatrixf(S.ViewMatrix.data());
+        if (Scene.Stage == TStage::FlaresOnly) {
+          S.Lights->RenderFlares(0);
+          S.Lights->RenderFlares(1);
+        } else {
+          S.Background->Render();
+        }
+        return ReadFrame();
+    }
+    // The tube takes the colour the previous frame left current: a first frame settles it.
+    S.Render();
+    S.Render();
+    return ReadFrame();
+  }
+
+  static SDL_Window *Window;
+  static SDL_GLContext Context;
+  static std::unique_ptr<TKeltoCallback> Callback;
+  static std::unique_ptr<TSystem> System;
+  static TSettings Built;
+};
+
+SDL_Window *PictureTestBase::Window = nullptr;
+SDL_GLContext PictureTestBase::Context = nullptr;
+std::unique_ptr<TKeltoCallback> PictureTestBase::Callback;
+std::unique_ptr<TSystem> PictureTestBase::System;
+TSettings PictureTestBase::Built;
+
+class PictureRegression : public PictureTestBase, public ::testing::WithParamInterface<TScene> {};
+
+TEST_P(PictureRegression, FrameMatchesReference) {
+  const TScene &Scene = GetParam();
+  const TPicture Actual = Draw(Scene);
+  const std::string Reference = std::string(KELTO_PICTURE_REFERENCES) + "/" + Scene.Name + ".png";
+  if (const char *Update = std::getenv("KELTO_PICTURE_UPDATE"); Update != nullptr && std::string(Update) == "1") {
+    WritePng(Reference, Actual);
+    GTEST_SKIP() << "wrote " << Reference;
+  }
+  TPicture Expected;
+  ASSERT_TRUE(ReadPng(Reference, Expected)) << "no readable " << Width << "x" << Height << " reference " << Reference;
+
+  TPicture Difference(Actual.size());
+  size_t Off = 0;
+  int Largest = 0;
+  for (size_t P = 0; P < Actual.size() / 3; ++P) {
+    int Channel = 0;
+    for (size_t C = 0; C < 3; ++C) {
+      const int D = std::abs(Actual[3 * P + C] - Expected[3 * P + C]);
+      Channel = std::max(Channel, D);
+      Difference[3 * P + C] = static_cast<uint8_t>(std::min(255, 8 * D));
+    }
+    Largest = std::max(Largest, Channel);
+    if (Channel > Tolerance) ++Off;
+  }
+  const size_t Allowed = static_cast<size_t>(AllowedShare * Width * Height);
+  if (Off > Allowed) {
+    std::filesystem::create_directories("picture-diffs");
+    const std::string Base = (std::filesystem::current_path() / "picture-diffs" / Scene.Name).string();
+    WritePng(Base + "-actual.png", Actual);
+    WritePng(Base + "-diff.png", Difference);
+    ADD_FAILURE() << Scene.Name << ": " << Off << " pixels differ by more than " << Tolerance
+                  << " levels (at most " << Allowed << " may), largest difference " << Largest << "; see " << Base
+                  << "-actual.png and -diff.png";
+  }
+}
+
+// Where a world point lands in a picture (column, row from the top); false behind the eye.
+bool ScreenPoint(const TSystem &S, const TVector3 &Q, int &X, int &Y) {
+  const TVector4 Eye = Vec4Transform(Vec4FromVec3(Q, 1), S.ViewMatrix);
+  const TVector4 Clip = Vec4Transform(Eye, S.ProjectionMatrix);
+  if (Clip.w <= 0) return false;
+  X = static_cast<int>((Clip.x / Clip.w + 1) / 2 * Width);
+  Y = static_cast<int>((1 - Clip.y / Clip.w) / 2 * Height);
+  return true;
+}
+
+// The brightest channel within Radius pixels of (X, Y).
+int Brightest(const TPicture &P, int X, int Y, int Radius) {
+  int Result = 0;
+  for (int Row = std::max(0, Y - Radius); Row <= std::min(Height - 1, Y + Radius); ++Row)
+    for (int Column = std::max(0, X - Radius); Column <= std::min(Width - 1, X + Radius); ++Column)
+      for (int C = 0; C < 3; ++C) Result = std::max<int>(Result, P[(Row * Width + Column) * 3 + C]);
+  return Result;
+}
+
+using PictureEffects = PictureTestBase;
+
+TEST_F(PictureEffects, EachFlareGroupLightsUpItsOwnThreeLights) {
+  TSystem &S = SystemFor({});
+  SetWorld(S, false);
+  S.Camera->GetViewMatrix(S.ViewMatrix);
+  for (uint8_t Group = 0; Group < 2; ++Group) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadMatrixf(S.ViewMatrix.data());
+    S.Lights->RenderFlares(Group);
+    const TPicture Picture = ReadFrame();
+    int Seen = 0;
+    for (int Light = 0; Light < TLights::LightCount(); ++Light) {
+      TVector4 L;
+      S.Lights->GetLight(Light, L);
+      int X = 0, Y = 0;
+      if (!ScreenPoint(S, Vec3Make(L.x, L.y, L.z), X, Y) || X < 2 || Y < 2 || X >= Width - 2 || Y >= Height - 2)
+        continue;
+      ++Seen;
+      const bool Drawn = Light / 3 == Group;
+      if (Drawn)
+        EXPECT_GT(Brightest(Picture, X, Y, 2), 40) << "group " << int(Group) << ", light " << Light;
+      else
+        EXPECT_LT(Brightest(Picture, X, Y, 2), 3) << "group " << int(Group) << ", light " << Light;
+    }
+    EXPECT_GE(Seen, 4) << "the camera sees most lights";
+  }
+}
+
+TEST_F(PictureEffects, BackgroundFillsTheFarOpeningOnlyWhilePainted) {
+  TSystem &S = SystemFor({});
+  SetWorld(S, false);
+  S.Render();
+  const TPicture Painted = ReadFrame();
+  S.Executor->ExecuteLine("PaintBackground");
+  ASSERT_FALSE(S.Executor->PaintBackground());
+  S.Render();
+  const TPicture Bare = ReadFrame();
+  S.Executor->ExecuteLine("PaintBackground");
+  // A point just beyond the far opening, off the far paddle.
+  int X = 0, Y = 0;
+  ASSERT_TRUE(ScreenPoint(S, Vec3Make(4.0f, -5.0f, 20.0f), X, Y));
+  EXPECT_EQ(Brightest(Bare, X, Y, 3), 0) << "the clear colour shows through";
+  EXPECT_GT(Brightest(Painted, X, Y, 3), 20) << "the nebula shows through";
+  size_t Changed = 0;
+  for (size_t P = 0; P < Painted.size(); ++P) Changed += Painted[P] != Bare[P];
+  EXPECT_GT(Changed, Painted.size() / 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PictureRegression, ::testing::ValuesIn(Scenes),
+                         [](const ::testing::TestParamInfo<TScene> &Info) { return std::string(Info.param.Name); });
+
+}  // namespace
