@@ -105,6 +105,7 @@ const TScene Scenes[] = {
     {"background", {}, TStage::BackgroundOnly},
     {"no_background", {}, TStage::NoBackground},
     {"low", {mdLow}, TStage::Play},
+    {"high", {mdHigh}, TStage::Play},
     {"very_high", {mdVeryHigh}, TStage::Play},
     {"very_high_menu", {mdVeryHigh}, TStage::DemoMenu},
     {"very_high_stencil", {mdVeryHigh, tfMipMapLinear, true}, TStage::Play},
