@@ -47,6 +47,13 @@ double ThreadCpuSeconds() {
   return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
 }
 
+// CPU time of the whole process: the main thread and llvmpipe's rasterizer threads.
+double ProcessCpuSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+}
+
 // Seconds since this process was started by the kernel, in steps of one clock tick (10 ms
 // on most systems); nullopt when /proc cannot tell.
 std::optional<double> SecondsSinceProcessStart() {
@@ -138,11 +145,19 @@ double Median(std::vector<double> Values) {
   return N % 2 == 1 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
 }
 
+// Frames per second of wall time, and the process's CPU time per frame (which other
+// programs on the machine disturb far less than the wall time).
+struct TFrameRate {
+  double Fps = 0;
+  double CpuMs = 0;
+};
+
 // Frames of the screen's message loop, the way TGLScreen::Run takes them: one waiting
-// message per turn, a frame only when none is waiting. Returns frames per second of wall
-// time, the last frame finished (glFinish) included.
-double RunFrames(TKeltoScreen &Screen, const TBenchSettings &Settings, const std::function<void()> &Frame) {
+// message per turn, a frame only when none is waiting. The last frame is finished
+// (glFinish) inside the measure.
+TFrameRate RunFrames(TKeltoScreen &Screen, const TBenchSettings &Settings, const std::function<void()> &Frame) {
   const double Start = WallSeconds();
+  const double CpuStart = ProcessCpuSeconds();
   int32_t Frames = 0;
   for (;;) {
     TQueuedMessage Queued;
@@ -159,18 +174,18 @@ double RunFrames(TKeltoScreen &Screen, const TBenchSettings &Settings, const std
       break;
   }
   glFinish();
-  return Frames / (WallSeconds() - Start);
+  return {Frames / (WallSeconds() - Start), (ProcessCpuSeconds() - CpuStart) * 1000 / Frames};
 }
 
 // The game's own frames (update, render, flush, swap) through its Idle. The frame timer
 // restarts first, so the first frame does not also simulate the pause before the measure.
-double RunGameFrames(TKeltoScreen &Screen, const TBenchSettings &Settings) {
+TFrameRate RunGameFrames(TKeltoScreen &Screen, const TBenchSettings &Settings) {
   Screen.LastFrameTime = TimeGetTime();
   return RunFrames(Screen, Settings, [&] { Screen.Idle(); });
 }
 
 // The window's ceiling: clear colour and depth, wait for it, swap.
-double RunNullFrames(TKeltoScreen &Screen, const TBenchSettings &Settings) {
+TFrameRate RunNullFrames(TKeltoScreen &Screen, const TBenchSettings &Settings) {
   return RunFrames(Screen, Settings, [&] {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();
@@ -250,24 +265,33 @@ void Measure(const TBenchSettings &Settings, const std::string &OptionText, doub
   glFinish();
 
   int GameMessages = 0;
-  std::vector<double> Null, Demo, Play, DemoRatio, PlayRatio;
+  std::vector<double> Null, Demo, Play, DemoRatio, PlayRatio, NullCpu, DemoCpu, PlayCpu;
   for (int32_t Round = 0; Round < Settings.Repeat; ++Round) {
-    Null.push_back(RunNullFrames(*Screen, Settings));
+    const TFrameRate N = RunNullFrames(*Screen, Settings);
     GlobalSystem->MenuShown = true;
     GlobalSystem->Executor->Active = false;
-    Demo.push_back(RunGameFrames(*Screen, Settings));
+    const TFrameRate D = RunGameFrames(*Screen, Settings);
     GameMessages += ReportGameMessages("the demo behind the menu");
     GlobalSystem->MenuShown = false;
-    Play.push_back(RunGameFrames(*Screen, Settings));
+    const TFrameRate P = RunGameFrames(*Screen, Settings);
     GameMessages += ReportGameMessages("the frames without the menu");
-    DemoRatio.push_back(Demo.back() / Null.back());
-    PlayRatio.push_back(Play.back() / Null.back());
+    Null.push_back(N.Fps);
+    Demo.push_back(D.Fps);
+    Play.push_back(P.Fps);
+    NullCpu.push_back(N.CpuMs);
+    DemoCpu.push_back(D.CpuMs);
+    PlayCpu.push_back(P.CpuMs);
+    DemoRatio.push_back(D.Fps / N.Fps);
+    PlayRatio.push_back(P.Fps / N.Fps);
   }
   Print("null_frame", Median(Null), "fps");
   Print("demo_menu", Median(Demo), "fps");
   Print("demo_menu_ratio", Median(DemoRatio), "of_null");
   Print("play", Median(Play), "fps");
   Print("play_ratio", Median(PlayRatio), "of_null");
+  Print("null_frame_cpu", Median(NullCpu), "cpu_ms/frame");
+  Print("demo_menu_cpu", Median(DemoCpu), "cpu_ms/frame");
+  Print("play_cpu", Median(PlayCpu), "cpu_ms/frame");
 
   Print("sim_1ms", RunSimulation(Settings, 1), "game_s/cpu_s");
   Print("sim_16ms", RunSimulation(Settings, 16), "game_s/cpu_s");

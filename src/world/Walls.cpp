@@ -51,7 +51,12 @@ void TWall::FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius,
   const float dTheta = 2 * Pi / static_cast<float>(6 * A);
   Mesh.Clear();
   Mesh.FVertices.HasTexCoords2 = true;
-  Mesh.FVertices.SetCount(6 * (A + 1) * 3 * (B + 1));
+  // Along its length the tube is flat and both texture coordinates are linear, so each
+  // third is drawn as one strip of quads from its first row (j = 0) to its last (j = B):
+  // the pixels are those of B rows of quads, without the vertices in between. Around the
+  // tube the detail stays A segments per sector.
+  constexpr int Rows = 2;
+  Mesh.FVertices.SetCount(6 * (A + 1) * 3 * Rows);
   // Seams between sectors and between thirds are duplicated so that every copy carries
   // the texture coordinates of its own sector and third.
   int I = 0;
@@ -61,7 +66,8 @@ void TWall::FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius,
       const float c = std::cos(Theta);
       const float sn = std::sin(Theta);
       for (int k = 0; k < 3; ++k)
-        for (int j = 0; j <= B; ++j, ++I) {
+        for (int r = 0; r < Rows; ++r, ++I) {
+          const int j = r * B;
           const int n = k * B + j;
           TMeshVertex &V = Mesh.FVertices.Vertices[I];
           V.Position = Vec3Make(Radius * c, Radius * sn, (2.0f * n / (3.0f * B) - 1.0f) * HalfLength);
@@ -72,16 +78,15 @@ void TWall::FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius,
           Mesh.FVertices.Flags[I] = 1;
         }
     }
-  auto v = [A, B](int s, int a, int k, int j) { return ((s * (A + 1) + a) * 3 + k) * (B + 1) + j; };
-  Mesh.FTriangles.SetCapacity(36 * A * B);
+  auto v = [A](int s, int a, int k, int r) { return ((s * (A + 1) + a) * 3 + k) * Rows + r; };
+  Mesh.FTriangles.SetCapacity(36 * A);
   // Counter-clockwise seen from the axis: the inside of the tube is the front.
   for (int s = 0; s < 6; ++s)
     for (int a = 0; a < A; ++a)
-      for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < B; ++j) {
-          Mesh.AddTriangle(v(s, a, k, j), v(s, a, k, j + 1), v(s, a + 1, k, j + 1));
-          Mesh.AddTriangle(v(s, a, k, j), v(s, a + 1, k, j + 1), v(s, a + 1, k, j));
-        }
+      for (int k = 0; k < 3; ++k) {
+        Mesh.AddTriangle(v(s, a, k, 0), v(s, a, k, 1), v(s, a + 1, k, 1));
+        Mesh.AddTriangle(v(s, a, k, 0), v(s, a + 1, k, 1), v(s, a + 1, k, 0));
+      }
 }
 
 void TWall::FillRingMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength) {

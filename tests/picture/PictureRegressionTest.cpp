@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -287,7 +288,7 @@ TEST_P(PictureRegression, FrameMatchesReference) {
   ASSERT_TRUE(ReadPng(Reference, Expected)) << "no readable " << Width << "x" << Height << " reference " << Reference;
 
   TPicture Difference(Actual.size());
-  size_t Off = 0;
+  size_t Off = 0, Changed = 0;
   int Largest = 0;
   for (size_t P = 0; P < Actual.size() / 3; ++P) {
     int Channel = 0;
@@ -298,7 +299,10 @@ TEST_P(PictureRegression, FrameMatchesReference) {
     }
     Largest = std::max(Largest, Channel);
     if (Channel > Tolerance) ++Off;
+    if (Channel > 0) ++Changed;
   }
+  std::printf("%s: %zu pixels differ, %zu by more than %d levels, largest difference %d\n", Scene.Name, Changed, Off,
+              Tolerance, Largest);
   const size_t Allowed = static_cast<size_t>(AllowedShare * Width * Height);
   if (Off > Allowed) {
     std::filesystem::create_directories("picture-diffs");

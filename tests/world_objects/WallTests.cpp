@@ -5,6 +5,8 @@
 
 namespace {
 
+// Around the tube the detail sets the segments; along it each third is one row of quads,
+// since the surface and its texture coordinates are linear there.
 TEST(WallMesh, TubeAndRingCountsPerDetail) {
   struct TCase {
     TModelDetail Detail;
@@ -12,8 +14,9 @@ TEST(WallMesh, TubeAndRingCountsPerDetail) {
   };
   const TCase Cases[] = {
       {mdLow, 180, 144, 60, 48},
-      {mdNormal, 486, 576, 108, 96},
-      {mdHigh, 1530, 2304, 204, 192},
+      {mdNormal, 324, 288, 108, 96},
+      {mdHigh, 612, 576, 204, 192},
+      {mdVeryHigh, 2340, 2304, 780, 768},
   };
   for (const TCase &Case : Cases) {
     SCOPED_TRACE(Case.Detail);
