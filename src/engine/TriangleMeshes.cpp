@@ -127,6 +127,10 @@ void TTriangleMesh::DrawArrays() {
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
   }
   glInterleavedArrays(GL_T2F_N3F_V3F, 0, FVertices.Vertices.data());
+  // The drawable triangles in index order, handed over in one call: OpenGL draws the
+  // triangles of one call in their order, so the pixels are those of one call each.
+  std::vector<int32_t> Indices;
+  Indices.reserve(static_cast<size_t>(FTriangles.Count) * 3);
   for (int32_t i = 0; i < FTriangles.Count; ++i) {
     if ((FTriangles.Flags[static_cast<size_t>(i)] & 3) != MeshFlagUsed) continue;
     const TTriangleIndices &V = FTriangles.Vertices[static_cast<size_t>(i)];
@@ -134,8 +138,10 @@ void TTriangleMesh::DrawArrays() {
     if (static_cast<size_t>(V[0]) >= VertexCount || static_cast<size_t>(V[1]) >= VertexCount ||
         static_cast<size_t>(V[2]) >= VertexCount)
       continue;
-    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, V.data());
+    Indices.insert(Indices.end(), V.begin(), V.end());
   }
+  if (!Indices.empty())
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(Indices.size()), GL_UNSIGNED_INT, Indices.data());
   if (Unit1) {
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -1,5 +1,9 @@
 #include "world/Lights.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "options/KeltoOptions.h"
 #include "platform/GL.h"
 #include "world/Ball.h"
@@ -105,6 +109,67 @@ struct TShadowVolume {
     }
   }
 
+  // The window rectangle (x, y, width, height) holding every pixel the quads can cover,
+  // with a pixel to spare: each quad is cut at the near plane, as OpenGL clips it, and
+  // the rest projected. False when there is nothing to draw.
+  bool WindowBounds(const TBall &Ball, std::array<GLint, 4> &Box) const {
+    if (Indices.empty()) return false;
+    TMatrix4 ModelView, Projection;
+    glPushMatrix();
+    glTranslatef(Ball.FPosition.x, Ball.FPosition.y, Ball.FPosition.z);
+    glMultMatrixf(Ball.FOrientation.data());
+    glGetFloatv(GL_MODELVIEW_MATRIX, ModelView.data());
+    glPopMatrix();
+    glGetFloatv(GL_PROJECTION_MATRIX, Projection.data());
+    const TMatrix4 M = Mat4Multiply(ModelView, Projection);
+    std::array<GLint, 4> Viewport;
+    glGetIntegerv(GL_VIEWPORT, Viewport.data());
+    double Left = 1, Right = -1, Bottom = 1, Top = -1;
+    const auto Extend = [&](const TVector4 &C) {
+      const double X = static_cast<double>(C.x) / C.w, Y = static_cast<double>(C.y) / C.w;
+      Left = std::min(Left, X);
+      Right = std::max(Right, X);
+      Bottom = std::min(Bottom, Y);
+      Top = std::max(Top, Y);
+    };
+    for (size_t First = 0; First + 3 < Corners.size(); First += 4) {
+      // The quad's outline: Q0, Q1, Q3, Q2.
+      std::array<TVector4, 4> Quad;
+      const size_t Order[4] = {0, 1, 3, 2};
+      for (int K = 0; K < 4; ++K) Quad[K] = Vec4Transform(Vec4FromVec3(Corners[First + Order[K]], 1), M);
+      for (int K = 0; K < 4; ++K) {
+        const TVector4 &A = Quad[K], &B = Quad[(K + 1) % 4];
+        // Distance from the near plane in clip space (z >= -w inside); inside means w > 0.
+        const float Da = A.z + A.w, Db = B.z + B.w;
+        if (Da >= 0) {
+          if (!(A.w > 0)) return false;  // a degenerate projection: no bound
+          Extend(A);
+        }
+        if ((Da >= 0) != (Db >= 0)) {
+          const float T = Da / (Da - Db);
+          const TVector4 C{A.x + (B.x - A.x) * T, A.y + (B.y - A.y) * T, A.z + (B.z - A.z) * T, A.w + (B.w - A.w) * T};
+          if (!(C.w > 0)) return false;
+          Extend(C);
+        }
+      }
+    }
+    if (Left > Right) {
+      Box = {Viewport[0], Viewport[1], 0, 0};  // all in front of the near plane: nothing drawn
+      return true;
+    }
+    // Normalized device coordinates to whole pixels, clamped to the viewport.
+    const auto Column = [&](double X) {
+      return std::clamp(Viewport[0] + (X + 1) * 0.5 * Viewport[2], -1.0e6, 1.0e6);
+    };
+    const auto Row = [&](double Y) { return std::clamp(Viewport[1] + (Y + 1) * 0.5 * Viewport[3], -1.0e6, 1.0e6); };
+    const GLint X0 = std::max<GLint>(Viewport[0], static_cast<GLint>(std::floor(Column(Left))) - 1);
+    const GLint X1 = std::min<GLint>(Viewport[0] + Viewport[2], static_cast<GLint>(std::ceil(Column(Right))) + 1);
+    const GLint Y0 = std::max<GLint>(Viewport[1], static_cast<GLint>(std::floor(Row(Bottom))) - 1);
+    const GLint Y1 = std::min<GLint>(Viewport[1] + Viewport[3], static_cast<GLint>(std::ceil(Row(Top))) + 1);
+    Box = {X0, Y0, std::max<GLint>(0, X1 - X0), std::max<GLint>(0, Y1 - Y0)};
+    return true;
+  }
+
   // Draws every quad in one call, in the ball's frame.
   void Draw(const TBall &Ball) const {
     if (Indices.empty()) return;
@@ -126,13 +191,16 @@ struct TShadowVolume {
 // hide the faces behind it from the depth test (so they could not count), and the quad,
 // drawn 1.1 units in front of the eye, would hide the ball and paddles drawn after it.
 void TSystem::RenderBallShadowVolume(const TVector3 &LightPos) {
-  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT | GL_STENCIL_BUFFER_BIT);
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT | GL_STENCIL_BUFFER_BIT |
+               GL_SCISSOR_BIT);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glEnable(GL_STENCIL_TEST);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glStencilFunc(GL_ALWAYS, 1, 0xFFFFFFFF);
+  // The counting passes write no colour: no texture to sample.
+  glDisable(GL_TEXTURE_2D);
 
   TMatrix4 Inverse = Ball->FOrientation;
   Mat4Transpose(Inverse);
@@ -149,6 +217,14 @@ void TSystem::RenderBallShadowVolume(const TVector3 &LightPos) {
   Volume.Draw(*Ball);
 
   glFrontFace(GL_CCW);
+  glEnable(GL_TEXTURE_2D);
+  // Only pixels inside the volume's outline can hold a count: the darkening quad needs to
+  // cover no more (its result elsewhere is nothing, and the stencil stays 0 there).
+  std::array<GLint, 4> Box;
+  if (Volume.WindowBounds(*Ball, Box)) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(Box[0], Box[1], Box[2], Box[3]);
+  }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glColor4f(0, 0, 0, 0.3f);
   glEnable(GL_BLEND);
