@@ -122,12 +122,13 @@ void MeshCounters(benchmark::State &State, const TTriangleMesh &Mesh) {
 }
 
 // Mesh building as the objects' constructors do it, display list aside; range(0) is the
-// model detail (1 mdNormal, 3 mdVeryHigh).
+// model detail (1 mdNormal, 3 mdVeryHigh). Only the ball keeps its adjacency in the game.
 template <class Fill>
-void FillMeshBenchmark(benchmark::State &State, Fill FillMesh) {
+void FillMeshBenchmark(benchmark::State &State, Fill FillMesh, bool KeepsAdjacency = false) {
   const auto Detail = static_cast<TModelDetail>(State.range(0));
   for (auto _ : State) {
     auto Mesh = std::make_unique<TTriangleMesh>();
+    Mesh->FKeepsAdjacency = KeepsAdjacency;
     FillMesh(*Mesh, Detail);
     benchmark::DoNotOptimize(Mesh->FTriangles.Count);
     State.PauseTiming();  // freeing it is not part of building
@@ -135,12 +136,14 @@ void FillMeshBenchmark(benchmark::State &State, Fill FillMesh) {
     State.ResumeTiming();
   }
   TTriangleMesh Mesh;
+  Mesh.FKeepsAdjacency = KeepsAdjacency;
   FillMesh(Mesh, Detail);
   MeshCounters(State, Mesh);
 }
 
 void BM_FillBallMesh(benchmark::State &State) {
-  FillMeshBenchmark(State, [](TTriangleMesh &Mesh, TModelDetail Detail) { TBall::FillMesh(Mesh, Detail, 1.0f); });
+  FillMeshBenchmark(
+      State, [](TTriangleMesh &Mesh, TModelDetail Detail) { TBall::FillMesh(Mesh, Detail, 1.0f); }, true);
 }
 void BM_FillNearPaddleMesh(benchmark::State &State) {
   FillMeshBenchmark(State,

@@ -107,12 +107,16 @@ int32_t TTriangleMesh::AddTriangle(int32_t V0, int32_t V1, int32_t V2) {
 
   const int32_t T = FTriangles.Add();
   FTriangles.Flags[static_cast<size_t>(T)] = MeshFlagUsed;
+  FTriangles.Vertices[static_cast<size_t>(T)] = V;
+  if (!FKeepsAdjacency) {
+    FTriangles.Edges[static_cast<size_t>(T)] = {-1, -1, -1};
+    return T;
+  }
   for (int k = 0; k < 3; ++k) {
     const int32_t E = FindOrAddEdge(V[k], V[(k + 1) % 3]);
     FTriangles.Edges[static_cast<size_t>(T)][k] = E;
     FEdges.TriangleLists[static_cast<size_t>(E)].Add(T);
   }
-  FTriangles.Vertices[static_cast<size_t>(T)] = V;
   return T;
 }
 

@@ -99,8 +99,9 @@ class TTriangleMesh : public TObject {
   // Frees every array and zeroes the three lists, HasTexCoords2 included. The display
   // list name is kept, so the next BuildDisplayList recompiles into the same list.
   void Clear();
-  // Appends the triangle (V0, V1, V2), finding or creating its three edges; returns its
-  // index. Raises EInvalidOperation when an index is not a vertex of the mesh.
+  // Appends the triangle (V0, V1, V2), finding or creating its three edges (while
+  // FKeepsAdjacency); returns its index. Raises EInvalidOperation when an index is not a
+  // vertex of the mesh.
   int32_t AddTriangle(int32_t V0, int32_t V1, int32_t V2);
   // The edge joining A and B in either direction, created (A, B) if there is none yet.
   int32_t FindOrAddEdge(int32_t A, int32_t B);
@@ -113,6 +114,11 @@ class TTriangleMesh : public TObject {
   void Render();
 
   TGLDisplayList FDisplayList;  // 0 until BuildDisplayList first runs
+  // Whether AddTriangle records edges (and so vertex edge lists and edge triangle lists).
+  // Only a mesh whose silhouette is searched needs them; without, a triangle's three edge
+  // indices are -1 and the edge list stays empty. Set before the first AddTriangle; Clear
+  // keeps it.
+  bool FKeepsAdjacency = true;
   TMeshTriangles FTriangles;
   TMeshVertices FVertices;
   TMeshEdges FEdges;

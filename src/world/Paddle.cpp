@@ -20,6 +20,7 @@ TModelDetail CurrentModelDetail() { return GlobalOptions ? GlobalOptions->ModelD
 }  // namespace
 
 TPaddle::TPaddle(int Index) : TPaddle(Index, TPhysicsOnly{}) {
+  FMesh->FKeepsAdjacency = false;  // no silhouette of a paddle is ever searched
   FillMesh(*FMesh, FIndex, CurrentModelDetail(), FRadius, FHalfThickness);
   FMesh->BuildDisplayList();
   GlobalSystem->CreateTexture(FTexture, "Data\\Paddle.bmp");

@@ -39,6 +39,9 @@ TWall::~TWall() = default;
 
 void TWall::BuildMeshes() {
   const TModelDetail Detail = CurrentModelDetail();
+  // Only the ball's silhouette is ever searched: the arena keeps no edges.
+  FTubeMesh->FKeepsAdjacency = false;
+  FRingMesh->FKeepsAdjacency = false;
   FillTubeMesh(*FTubeMesh, Detail, FRadius, FHalfLength);
   FTubeMesh->BuildDisplayList();
   FillRingMesh(*FRingMesh, Detail, FRadius, FHalfLength);

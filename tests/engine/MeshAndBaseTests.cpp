@@ -101,6 +101,24 @@ TEST(TriangleMesh, ClosedSphereSharesEveryEdgeBetweenTwoTriangles) {
   }
 }
 
+TEST(TriangleMesh, WithoutAdjacencyKeepsTrianglesAndNoEdges) {
+  TTriangleMesh Mesh;
+  Mesh.FKeepsAdjacency = false;
+  BuildClosedSphere(Mesh, 8, 6);
+  TTriangleMesh Full;
+  BuildClosedSphere(Full, 8, 6);
+  ASSERT_EQ(Mesh.FTriangles.Count, Full.FTriangles.Count);
+  for (int32_t t = 0; t < Mesh.FTriangles.Count; ++t) {
+    EXPECT_EQ(Mesh.FTriangles.Vertices[static_cast<size_t>(t)], Full.FTriangles.Vertices[static_cast<size_t>(t)]);
+    EXPECT_EQ(Mesh.FTriangles.Edges[static_cast<size_t>(t)], (TTriangleIndices{-1, -1, -1}));
+    EXPECT_EQ(Mesh.FTriangles.Flags[static_cast<size_t>(t)], 1);
+  }
+  EXPECT_EQ(Mesh.FEdges.Count, 0);
+  for (const TIndexList &Edges : Mesh.FVertices.EdgeLists) EXPECT_EQ(Edges.Count, 0);
+  Mesh.Clear();
+  EXPECT_FALSE(Mesh.FKeepsAdjacency) << "Clear keeps the choice";
+}
+
 TEST(TriangleMesh, StorageGrowsToExactlyTheSizeAskedFor) {
   TTriangleMesh Mesh;
   TMeshVertices &Vs = Mesh.FVertices;
