@@ -33,6 +33,7 @@
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
+#include "world/Walls.h"
 
 namespace {
 
@@ -193,6 +194,58 @@ TFrameRate RunNullFrames(TKeltoScreen &Screen, const TBenchSettings &Settings) {
   });
 }
 
+// The least work this picture needs on this machine: one pass over the whole view with the
+// wall's two textures (as the game loaded them, so mipmapped with the default filtering),
+// then one blended pass over the whole view, finish and swap. The game's frame draws at
+// least this much: its wall with the light map covers most of the view, and the menu's tint
+// (or the paddles, sparks and flares) blends over it.
+TFrameRate RunFloorFrames(TKeltoScreen &Screen, const TBenchSettings &Settings) {
+  const TWall &Wall = *GlobalSystem->Walls;
+  // Corners of a square beyond the view at eye depth -1, and the wall texture's repeats.
+  static constexpr float Corner[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  constexpr float RepeatsAcross = 4, RepeatsUp = 3;
+  return RunFrames(Screen, Settings, [&] {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(1, 1, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, Wall.FWallTexture.Name());
+    const bool Multitexture = kgl::ARB_multitexture;
+    if (Multitexture) {
+      glActiveTextureARB(GL_TEXTURE1_ARB);
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, Wall.FLightTexture.Name());
+      glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    glBegin(GL_TRIANGLE_STRIP);
+    for (const auto &C : Corner) {
+      const float U = (C[0] + 1) / 2, V = (C[1] + 1) / 2;
+      glTexCoord2f(U * RepeatsAcross, V * RepeatsUp);
+      if (Multitexture) glMultiTexCoord2fARB(GL_TEXTURE1_ARB, U, V);
+      glVertex3f(C[0], C[1], -1);
+    }
+    glEnd();
+    if (Multitexture) {
+      glActiveTextureARB(GL_TEXTURE1_ARB);
+      glDisable(GL_TEXTURE_2D);
+      glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glColor4f(0.3f, 0.3f, 0.3f, 0.5f);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (const auto &C : Corner) glVertex3f(C[0], C[1], -1);
+    glEnd();
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glFinish();
+    SwapBuffers(Screen.DC());
+  });
+}
+
 // Simulated game seconds per CPU second of Update alone, with frames of FrameLength ms,
 // from a fresh demo point.
 double RunSimulation(const TBenchSettings &Settings, float FrameLength) {
@@ -265,9 +318,11 @@ void Measure(const TBenchSettings &Settings, const std::string &OptionText, doub
   glFinish();
 
   int GameMessages = 0;
-  std::vector<double> Null, Demo, Play, DemoRatio, PlayRatio, NullCpu, DemoCpu, PlayCpu;
+  std::vector<double> Null, Floor, Demo, Play, DemoRatio, PlayRatio, DemoFloorRatio, PlayFloorRatio, NullCpu,
+      FloorCpu, DemoCpu, PlayCpu;
   for (int32_t Round = 0; Round < Settings.Repeat; ++Round) {
     const TFrameRate N = RunNullFrames(*Screen, Settings);
+    const TFrameRate F = RunFloorFrames(*Screen, Settings);
     GlobalSystem->MenuShown = true;
     GlobalSystem->Executor->Active = false;
     const TFrameRate D = RunGameFrames(*Screen, Settings);
@@ -276,6 +331,10 @@ void Measure(const TBenchSettings &Settings, const std::string &OptionText, doub
     const TFrameRate P = RunGameFrames(*Screen, Settings);
     GameMessages += ReportGameMessages("the frames without the menu");
     Null.push_back(N.Fps);
+    Floor.push_back(F.Fps);
+    FloorCpu.push_back(F.CpuMs);
+    DemoFloorRatio.push_back(D.Fps / F.Fps);
+    PlayFloorRatio.push_back(P.Fps / F.Fps);
     Demo.push_back(D.Fps);
     Play.push_back(P.Fps);
     NullCpu.push_back(N.CpuMs);
@@ -285,11 +344,15 @@ void Measure(const TBenchSettings &Settings, const std::string &OptionText, doub
     PlayRatio.push_back(P.Fps / N.Fps);
   }
   Print("null_frame", Median(Null), "fps");
+  Print("floor_frame", Median(Floor), "fps");
   Print("demo_menu", Median(Demo), "fps");
   Print("demo_menu_ratio", Median(DemoRatio), "of_null");
   Print("play", Median(Play), "fps");
   Print("play_ratio", Median(PlayRatio), "of_null");
+  Print("demo_menu_floor_ratio", Median(DemoFloorRatio), "of_floor");
+  Print("play_floor_ratio", Median(PlayFloorRatio), "of_floor");
   Print("null_frame_cpu", Median(NullCpu), "cpu_ms/frame");
+  Print("floor_frame_cpu", Median(FloorCpu), "cpu_ms/frame");
   Print("demo_menu_cpu", Median(DemoCpu), "cpu_ms/frame");
   Print("play_cpu", Median(PlayCpu), "cpu_ms/frame");
 

@@ -46,7 +46,8 @@ class TWall : public TObject {
   void Render();
 
   // Fill the meshes for a detail level (no OpenGL involved; compiling is the caller's).
-  // The tube has 18(A+1)(B+1) vertices and 36AB triangles, the ring 12(A+1) and 12A.
+  // The tube has 36(A+1) vertices and 36A triangles (one row of quads per third along the
+  // flat length), the ring 12(A+1) and 12A.
   static void FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength);
   static void FillRingMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength);
 
