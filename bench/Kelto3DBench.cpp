@@ -298,9 +298,10 @@ void Measure(const TBenchSettings &Settings, const std::string &OptionText, doub
   // The bench's own work before the window (arguments, the temporary options) is left out.
   Print("startup_total", ((SinceStartAtMain >= 0 ? SinceStartAtMain : 0) + FirstFrameEnd - ScreenStart) * 1000, "ms");
 
-  // The first window never has a stencil buffer; the stencil-shadow option asks for one by
-  // rebuilding window, context and game system, as the console's StencilBits does.
-  if (GlobalOptions->StencilShadows()) {
+  // Stored stencil shadows make the first window ask for a stencil buffer. Should it come
+  // without one, the option asks again by rebuilding window, context and game system, as the
+  // console's StencilBits does: that rebuild is timed.
+  if (GlobalOptions->StencilShadows() && (Screen->RC() == nullptr || Screen->RC()->StencilBits() == 0)) {
     const int BuildsBefore = SystemBuilds;
     const double RebuildStart = WallSeconds();
     Screen->SetStencilBits(8);
