@@ -30,3 +30,7 @@ void TSoundSystem::AddMusicFile(const std::string &FileName) {
 void TSoundSystem::SetMusicPitch(float Factor) {
   if (FMusicEnabled) FPlayer->SetBackgroundPitch(Factor);
 }
+
+void TSoundSystem::TakeMessages(std::vector<std::string> &Messages) {
+  if (FPlayer) FPlayer->TakeMessages(Messages);
+}

@@ -3,12 +3,14 @@
 // Whether effects and music are wanted is copied from GlobalOptions once, at construction;
 // requests of a switched-off kind are dropped here. When both are off no audio thread
 // exists. Every request returns at once; playback happens later on the audio player
-// thread, and a failure there (no sound device, missing or damaged file) silences the game
-// without a report. Main thread only.
+// thread. A file that cannot be played costs only that file and comes back as a message
+// (TakeMessages); a failure of the sound output silences the game without a report. Main
+// thread only.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TXAudioThreadPlayer;
 
@@ -28,6 +30,9 @@ class TSoundSystem {
   void AddMusicFile(const std::string &FileName);
   // Music speed: 1 = normal; the playback rate is Factor x 44100 Hz within 100 .. 100000 Hz.
   void SetMusicPitch(float Factor);
+  // Appends what the audio thread has to tell the player since the last call ("Cannot play
+  // music file: ...", oldest first) to Messages. Meant for every frame: cheap when empty.
+  void TakeMessages(std::vector<std::string> &Messages);
 
   bool SoundEnabled() const { return FSoundEnabled; }
   bool MusicEnabled() const { return FMusicEnabled; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "engine/NewGeometry.h"
@@ -55,6 +56,16 @@ void InitDecoderLibrary() {
 
 std::string NativePath(const std::string &Name) { return DataFileName(Name); }
 
+// Bytes of the ID3v2 tag that starts a file (header, body, footer), or 0 when Block does
+// not start with one. Block holds the file's first bytes.
+long Id3v2TagBytes(const uint8_t *Block, size_t Bytes) {
+  if (Bytes < 10 || Block[0] != 'I' || Block[1] != 'D' || Block[2] != '3') return 0;
+  long Size = 0;
+  for (int I = 6; I < 10; ++I) Size = (Size << 7) | (Block[I] & 0x7F);  // sync-safe
+  const bool Footer = (Block[5] & 0x10) != 0;
+  return 10 + Size + (Footer ? 10 : 0);
+}
+
 }  // namespace
 
 TXAudioFile::TXAudioFile(TXAudioPlayer &Player, const std::string &FileName, bool AutoPlay)
@@ -69,23 +80,20 @@ TXAudioFile::TXAudioFile(TXAudioPlayer &Player, const std::string &FileName) : F
   FDecoder.reset(mpg123_new(nullptr, &Result));
   if (!FDecoder) XACheck(Result != MPG123_OK ? Result : MPG123_ERR);
   // Quiet: damaged input is normal here and must not spam standard error. No gapless
-  // trimming: every frame decodes whole to one segment, and a music list that goes on with
-  // the next file in the same decoder must not be cut at the first file's recorded length.
-  // Output is restricted to signed 16-bit; the announced rate and channel count are checked
-  // on decode.
-  XACheck(mpg123_param(FDecoder.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0));
+  // trimming: the sound is heard exactly as decoded, frame by frame. ID3v2 tags are
+  // skipped without being kept (a tag may carry megabytes of pictures).
+  XACheck(mpg123_param(FDecoder.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0));
   XACheck(mpg123_param(FDecoder.get(), MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0));
-  // Bytes that are not MPEG audio (damage, junk between files of the music list) are
-  // skipped however many there are, and play as nothing rather than as an error.
+  // Bytes that are not MPEG audio (damage, tags at the end) are skipped however many there
+  // are, and play as nothing rather than as an error.
   XACheck(mpg123_param(FDecoder.get(), MPG123_RESYNC_LIMIT, -1, 0));
+  // One output format for every file: the decoder resamples any MPEG rate to 44100 Hz and
+  // turns mono into two equal channels.
+  XACheck(mpg123_param(FDecoder.get(), MPG123_ADD_FLAGS, MPG123_AUTO_RESAMPLE, 0));
   XACheck(mpg123_format_none(FDecoder.get()));
-  const long *Rates = nullptr;
-  size_t RateCount = 0;
-  mpg123_rates(&Rates, &RateCount);
-  for (size_t I = 0; I < RateCount; ++I)
-    XACheck(mpg123_format(FDecoder.get(), Rates[I], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16));
+  XACheck(mpg123_format(FDecoder.get(), long(AUDIO_OUTPUT_RATE), MPG123_STEREO, MPG123_ENC_SIGNED_16));
   XACheck(mpg123_open_feed(FDecoder.get()));
-  if (!FileName.empty()) OpenStream(FileName);
+  if (!FileName.empty() && !OpenStream(FileName)) FPlayer.ReportSoundFile(FileName);
   FInputBuffer.reset(new uint8_t[InputBlockSize]);
 }
 
@@ -111,10 +119,26 @@ TAudioBufferDesc TXAudioFile::GetBufferDesc() const {
   return Desc;
 }
 
-void TXAudioFile::OpenStream(const std::string &FileName) {
+bool TXAudioFile::OpenStream(const std::string &FileName) {
   FStream.reset();
-  FStream.reset(std::fopen(NativePath(FileName).c_str(), "rb"));
-  if (!FStream) throw EFOpenError(Format("Cannot open file %s", FileName.c_str()));
+  ResetDecoder();
+  FFileName = FileName;
+  FStreamBytes = 0;
+  FFrameSearchEnd = FrameSearchBytes;
+  FFrameFound = false;
+  const std::string Path = NativePath(FileName);
+  // Checked before opening: opening a named pipe waits for a writer.
+  std::error_code Error;
+  if (!std::filesystem::is_regular_file(Path, Error)) return false;
+  FStream.reset(std::fopen(Path.c_str(), "rb"));
+  return FStream != nullptr;
+}
+
+void TXAudioFile::ResetDecoder() {
+  FDecodedBytes = 0;
+  FDecodedData = nullptr;
+  XACheck(mpg123_close(FDecoder.get()));
+  XACheck(mpg123_open_feed(FDecoder.get()));
 }
 
 void TXAudioFile::Play() {
@@ -148,6 +172,61 @@ void TXAudioFile::SetPitch(float Factor) {
 
 void TXAudioFile::InputEnded() { FEndSegment = FNextSegment; }
 
+void TXAudioFile::InputFailed(TInputFailure Why) {
+  if (Why != TInputFailure::NoFrame) FPlayer.ReportSoundFile(FFileName);
+  InputEnded();
+}
+
+void TXAudioFile::FailInput(TInputFailure Why) {
+  CloseStream();
+  ResetDecoder();
+  InputFailed(Why);
+}
+
+bool TXAudioFile::DecodeFrame(int &Reads) {
+  for (;;) {
+    unsigned char *Audio = nullptr;
+    size_t Bytes = 0;
+    off_t FrameNumber = 0;
+    const int Result = mpg123_decode_frame(FDecoder.get(), &FrameNumber, &Audio, &Bytes);
+    if (Result == MPG123_OK) {
+      if (Audio == nullptr || Bytes == 0) continue;
+      FDecodedData = Audio;
+      FDecodedBytes = Bytes;
+      FFrameFound = true;
+      return true;
+    }
+    if (Result == MPG123_NEW_FORMAT) {
+      long Rate = 0;
+      int Channels = 0, Encoding = 0;
+      XACheck(mpg123_getformat(FDecoder.get(), &Rate, &Channels, &Encoding));
+      // Only a decoder built without resampling could announce another format.
+      if (Rate != long(AUDIO_OUTPUT_RATE) || Channels != 2 || Encoding != MPG123_ENC_SIGNED_16)
+        FailInput(TInputFailure::Error);
+    } else if (Result == MPG123_NEED_MORE) {
+      if (FStream && !FFrameFound && FStreamBytes >= FFrameSearchEnd) {
+        FailInput(TInputFailure::NoFrame);
+      } else {
+        if (Reads >= ReadsPerSegment) return false;
+        ++Reads;
+        const size_t Read = FStream ? std::fread(FInputBuffer.get(), 1, InputBlockSize, FStream.get()) : 0;
+        if (Read > 0) {
+          if (FStreamBytes == 0) FFrameSearchEnd = Id3v2TagBytes(FInputBuffer.get(), Read) + FrameSearchBytes;
+          FStreamBytes += long(Read);
+          XACheck(mpg123_feed(FDecoder.get(), FInputBuffer.get(), Read));
+        } else if (FStream && std::ferror(FStream.get())) {
+          FailInput(TInputFailure::Error);
+        } else {
+          InputEnded();
+        }
+      }
+    } else {
+      FailInput(TInputFailure::Error);
+    }
+    if (FEndSegment != -1) return true;
+  }
+}
+
 bool TXAudioFile::FillNextSegment() {
   const int Segment = FNextSegment;
   if (Segment == FEndSegment) return false;
@@ -167,42 +246,13 @@ bool TXAudioFile::FillNextSegment() {
 
   uint8_t *Out = static_cast<uint8_t *>(Region);
   uint32_t Filled = 0;
-  // A music list can switch to a file that holds no sound at all (empty, damaged); a second
-  // end of input without decoded sound in between pads this segment with silence and leaves
-  // the next try to the next segment, so a list of such files cannot hold the thread here.
-  bool EndedWithoutSound = false;
+  int Reads = 0;
   while (Filled < Length) {
-    if (FEndSegment == -1 && FDecodedBytes == 0) {
-      unsigned char *Audio = nullptr;
-      size_t Bytes = 0;
-      off_t FrameNumber = 0;
-      const int Result = mpg123_decode_frame(FDecoder.get(), &FrameNumber, &Audio, &Bytes);
-      if (Result == MPG123_OK) {
-        FDecodedData = Audio;
-        FDecodedBytes = Audio ? Bytes : 0;
-        if (FDecodedBytes > 0) EndedWithoutSound = false;
-      } else if (Result == MPG123_NEW_FORMAT) {
-        long Rate = 0;
-        int Channels = 0, Encoding = 0;
-        XACheck(mpg123_getformat(FDecoder.get(), &Rate, &Channels, &Encoding));
-        if (Rate != long(AUDIO_OUTPUT_RATE) || Channels != 2 || Encoding != MPG123_ENC_SIGNED_16) XACheck(Result);
-        continue;
-      } else if (Result == MPG123_NEED_MORE) {
-        size_t Read = FStream ? std::fread(FInputBuffer.get(), 1, InputBlockSize, FStream.get()) : 0;
-        if (Read == 0) {
-          if (EndedWithoutSound) {
-            std::memset(Out + Filled, 0, Length - Filled);
-            break;
-          }
-          EndedWithoutSound = true;
-          InputEnded();
-        } else {
-          XACheck(mpg123_feed(FDecoder.get(), FInputBuffer.get(), Read));
-        }
-        continue;
-      } else {
-        XACheck(Result);
-      }
+    if (FEndSegment == -1 && FDecodedBytes == 0 && !DecodeFrame(Reads)) {
+      // This segment's reads are spent on bytes without sound (a large tag, junk): the rest
+      // of it is silence, and the next segment reads on.
+      std::memset(Out + Filled, 0, Length - Filled);
+      break;
     }
     if (FEndSegment == -1) {
       const size_t Copy = std::min<size_t>(Length - Filled, FDecodedBytes);
@@ -235,13 +285,24 @@ TXAudioFileList::~TXAudioFileList() {
 }
 
 void TXAudioFileList::InputEnded() {
-  const auto &Files = FPlayer.FMusicFiles;
-  if (Files.empty()) {
-    TXAudioFile::InputEnded();
-    return;
-  }
+  if (FStream && !FFrameFound) FPlayer.DropMusicFile(FFileName);
   CloseStream();
-  OpenStream(Files[size_t(RandomInt(int(Files.size())))]);
+  OpenNextFile();
+}
+
+void TXAudioFileList::InputFailed(TInputFailure) {
+  FPlayer.DropMusicFile(FFileName);
+  OpenNextFile();
+}
+
+void TXAudioFileList::OpenNextFile() {
+  auto &Files = FPlayer.FMusicFiles;
+  while (!Files.empty()) {
+    const std::string Name = Files[size_t(RandomInt(int(Files.size())))];
+    if (OpenStream(Name)) return;
+    FPlayer.DropMusicFile(Name);
+  }
+  TXAudioFile::InputEnded();
 }
 
 bool TXAudioFileList::FillNextSegment() {

@@ -1,14 +1,23 @@
 // One MP3 file streamed through one sound buffer.
 //
 // TXAudioFile decodes an MP3 file (libmpg123 in feed mode) into a ring of eight segments of
-// one decoded frame each and keeps the ring seven segments ahead of the play cursor. It is
-// created, fed, stopped and freed on the audio player thread only, which waits on
-// NextSegmentEvent() and calls FillNextSegment each time it fires. TXAudioFileList is the
-// background music: when one file ends it goes on with a random file of the player's music
-// list in the same buffer, and its playback frequency can be changed.
+// 4608 bytes and keeps the ring seven segments ahead of the play cursor. It is created, fed,
+// stopped and freed on the audio player thread only, which waits on NextSegmentEvent() and
+// calls FillNextSegment each time it fires. TXAudioFileList is the background music: when
+// one file ends it goes on with a random file of the player's music list in the same
+// buffer, and its playback frequency can be changed.
 //
-// Every file must decode to 44100 Hz, 16-bit stereo: the decoded bytes go into the ring as
-// they are. Errors raise Exception; the player thread catches them and ends.
+// The decoder delivers every file as 44100 Hz, 16-bit stereo whatever the file holds
+// (MPEG 1, 2 or 2.5 at 8 to 48 kHz, mono or stereo): libmpg123 resamples and mixes channels
+// itself, so a decoded frame need not be one segment and is spread over as many as it fills.
+//
+// A file that cannot be played costs only that file. One that cannot be opened, is not a
+// regular file, fails while decoding or holds no MP3 frame in its first megabyte (after an
+// ID3v2 tag) ends its sound: a sound effect falls silent, the music drops the file from the
+// music list and goes on with another. The player reports it (TXAudioPlayer::Report). A
+// segment reads at most ReadsPerSegment input blocks, so junk never holds the thread longer
+// than a segment's worth of sound. Only errors of the sound output (and of the decoder
+// library itself) raise Exception; the player thread catches them and ends.
 #pragma once
 
 #include <mpg123.h>
@@ -27,6 +36,11 @@ class TXAudioPlayer;
 constexpr int SegmentSize = 4608;  // bytes: 1152 stereo 16-bit frames, one MPEG frame, 26.1 ms
 constexpr int SegmentCount = 8;    // the ring holds 36864 bytes, about 209 ms
 constexpr int InputBlockSize = 4096;  // compressed bytes read from the file at a time
+// Reads of InputBlockSize per FillNextSegment at most (128 KiB, a few milliseconds from the
+// page cache); a segment that has not been filled by then is completed with silence.
+constexpr int ReadsPerSegment = 32;
+// Bytes of a file (after its ID3v2 tag) that must hold an MP3 frame, or it has no sound.
+constexpr long FrameSearchBytes = 1 << 20;
 
 // Raises "Invalid return value: %d" for a decoder result other than MPG123_OK.
 void XACheck(int Result);
@@ -38,8 +52,8 @@ const char *DSErrorText(TAudioResult Result);
 class TXAudioFile {
  public:
   // Opens FileName (empty: no file; backslashes are path separators) and creates the
-  // decoder and the buffer; AutoPlay starts playing at once. "Cannot open file %s" when the
-  // file cannot be opened.
+  // decoder and the buffer; AutoPlay starts playing at once. A file that cannot be opened or
+  // is not a regular file is reported and plays as an empty one.
   TXAudioFile(TXAudioPlayer &Player, const std::string &FileName, bool AutoPlay);
   TXAudioFile(const TXAudioFile &) = delete;
   TXAudioFile &operator=(const TXAudioFile &) = delete;
@@ -70,10 +84,26 @@ class TXAudioFile {
   void CreateBuffer();
   // Called when the file has no more bytes: marks the end of the sound.
   virtual void InputEnded();
+  // Called when the current file cannot be played further (decoder or read error, wrong
+  // output format, no frame in its first megabyte); its stream is closed already. Reports a
+  // failure other than NoFrame once per file name, then ends the sound as InputEnded does.
+  enum class TInputFailure { NoFrame, Error };
+  virtual void InputFailed(TInputFailure Why);
   virtual TAudioBufferDesc GetBufferDesc() const;
-  // Closes the current file and opens FileName in its place.
-  void OpenStream(const std::string &FileName);
+  // Closes the current file and opens FileName in its place, with the decoder reset so
+  // that nothing of the previous file carries over. False (nothing open) when the file
+  // cannot be opened or is not a regular file: a named pipe, a device or a folder would
+  // block or never end.
+  bool OpenStream(const std::string &FileName);
   void CloseStream() { FStream.reset(); }
+  // Forgets every byte fed and every frame decoded; keeps the output format.
+  void ResetDecoder();
+  // Closes the current file, resets the decoder and calls InputFailed.
+  void FailInput(TInputFailure Why);
+  // Decodes the next frame into FDecodedData, reading input as needed, or ends the input
+  // (FEndSegment set). False when Reads has reached ReadsPerSegment first; Reads counts
+  // the reads of the current segment.
+  bool DecodeFrame(int &Reads);
 
   struct TCloseFile {
     void operator()(std::FILE *F) const { std::fclose(F); }
@@ -93,6 +123,10 @@ class TXAudioFile {
   int FEndSegment = -1;        // -1 while input lasts, else the segment in which it ended
   size_t FDecodedBytes = 0;    // decoded bytes at FDecodedData not yet copied
   const uint8_t *FDecodedData = nullptr;  // valid until the next decode
+  std::string FFileName;       // the file FStream reads, as given; valid while FStream is set
+  long FStreamBytes = 0;       // bytes of that file fed to the decoder
+  long FFrameSearchEnd = FrameSearchBytes;  // a frame must come before this many bytes
+  bool FFrameFound = false;    // that file has given decoded sound
   TXAudioPlayer &FPlayer;
   bool FPlaying = false;
 };
@@ -107,7 +141,15 @@ class TXAudioFileList : public TXAudioFile {
   bool FillNextSegment() override;
 
  protected:
-  // Goes on with a random file of the music list (the one just played can come again).
+  // Goes on with a random file of the music list (the one just played can come again). A
+  // file that ended without giving any sound is dropped from the list first.
   void InputEnded() override;
+  // Drops the file from the music list and goes on with another.
+  void InputFailed(TInputFailure Why) override;
   TAudioBufferDesc GetBufferDesc() const override;
+
+ private:
+  // Opens a random file of the music list, dropping those that cannot be opened; with
+  // none left the music ends.
+  void OpenNextFile();
 };

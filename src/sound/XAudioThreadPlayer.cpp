@@ -64,6 +64,22 @@ void TXAudioPlayer::RunCommands(std::vector<std::unique_ptr<TCommand>> &Batch) {
   }
 }
 
+bool TXAudioPlayer::ServeNext(TEvent &CommandEvent, const TTakeCommands &TakeCommands, int TimeoutMs) {
+  FWaitEvents.clear();
+  CollectEvents(FWaitEvents);
+  FWaitEvents.push_back(&CommandEvent);
+  const int Index = WaitForAny(FWaitEvents, TimeoutMs);
+  if (Index < 0 && TimeoutMs >= 0) return false;
+  if (Index < 0 || size_t(Index) >= FWaitEvents.size()) throw EPlatformError("Wait for audio events failed");
+  if (size_t(Index) + 1 == FWaitEvents.size()) {
+    TakeCommands(FBatch);
+    RunCommands(FBatch);
+  } else {
+    ServeFile(size_t(Index));
+  }
+  return true;
+}
+
 void TXAudioPlayer::AddFile(std::unique_ptr<TXAudioFile> File) { FPlayingFiles.push_back(std::move(File)); }
 
 void TXAudioPlayer::RemoveFile(TXAudioFile *File) {
@@ -73,6 +89,18 @@ void TXAudioPlayer::RemoveFile(TXAudioFile *File) {
   std::unique_ptr<TXAudioFile> Removed = std::move(*Found);
   FPlayingFiles.erase(Found);
   Removed.reset();
+}
+
+void TXAudioPlayer::Report(const std::string &Text) {
+  if (OnReport) OnReport(Text);
+}
+
+void TXAudioPlayer::DropMusicFile(const std::string &Name) {
+  if (std::erase(FMusicFiles, Name) > 0) Report(Format("Cannot play music file: %s", Name.c_str()));
+}
+
+void TXAudioPlayer::ReportSoundFile(const std::string &Name) {
+  if (FReportedSounds.insert(Name).second) Report(Format("Cannot play sound file: %s", Name.c_str()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,30 +141,31 @@ void TXAudioThreadPlayer::SetBackgroundPitch(float Pitch) {
   Queue(std::make_unique<TSetBackgroundPitchCommand>(Pitch));
 }
 
+void TXAudioThreadPlayer::TakeMessages(std::vector<std::string> &Messages) {
+  if (!FMessagesWaiting.load()) return;
+  std::lock_guard<std::mutex> Guard(FMessagesLock);
+  for (std::string &Text : FMessages) Messages.push_back(std::move(Text));
+  FMessages.clear();
+  FMessagesWaiting = false;
+}
+
 // The thread body. Any error ends it: the player (and with it every playing file and the
-// output) is freed on the way out and the error is dropped; the game goes on silent.
+// output) is freed on the way out and the error is dropped; the game goes on silent. Files
+// that cannot be played do not raise: the player reports them and goes on.
 void TXAudioThreadPlayer::Execute() {
   try {
     TXAudioPlayer Player;
+    Player.OnReport = [this](const std::string &Text) {
+      std::lock_guard<std::mutex> Guard(FMessagesLock);
+      FMessages.push_back(Text);
+      FMessagesWaiting = true;
+    };
     Player.InitDirectSound();
-    std::vector<TEvent *> Events;
-    std::vector<std::unique_ptr<TCommand>> Batch;
-    while (!FTerminated) {
-      Events.clear();
-      Player.CollectEvents(Events);
-      Events.push_back(&FCommandEvent);
-      const int Index = WaitForAny(Events);
-      if (Index < 0 || size_t(Index) >= Events.size()) throw EPlatformError("Wait for audio events failed");
-      if (size_t(Index) + 1 == Events.size()) {
-        {
-          std::lock_guard<std::mutex> Guard(FCommandsLock);
-          Batch.swap(FCommands);
-        }
-        Player.RunCommands(Batch);
-      } else {
-        Player.ServeFile(size_t(Index));
-      }
-    }
+    const TXAudioPlayer::TTakeCommands TakeCommands = [this](std::vector<std::unique_ptr<TCommand>> &Batch) {
+      std::lock_guard<std::mutex> Guard(FCommandsLock);
+      Batch.swap(FCommands);
+    };
+    while (!FTerminated) Player.ServeNext(FCommandEvent, TakeCommands);
   } catch (...) {
     // Dropped: the thread ends and nothing more is heard.
   }

@@ -5,16 +5,21 @@
 // AddBackground, SetBackgroundMusicEnabled, SetBackgroundPitch); none of them waits for the
 // command to run or learns of its failure. The thread sleeps in one wait on the next-segment
 // event of every playing file and on the command event; files earlier in the list come
-// before the commands. Queued commands run as one batch, newest first. Any error ends the
-// thread silently with every sound stopped; later commands are dropped.
+// before the commands. Queued commands run as one batch, newest first. A music or sound file
+// that cannot be played costs only that file: the thread hands "Cannot play music file: ..."
+// and "Cannot play sound file: ..." to the main thread, which takes them with TakeMessages.
+// Any other error (the sound output, the wait) ends the thread silently with every sound
+// stopped; later commands are dropped.
 //
 // TXAudioPlayer is the state the thread works on (device, playing files, music); everything
 // in it belongs to the one thread that runs the player.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,15 +86,35 @@ class TXAudioPlayer {
   void ServeFile(size_t Index);
   // Runs a batch from its last (newest) command to its first, freeing each after it ran.
   void RunCommands(std::vector<std::unique_ptr<TCommand>> &Batch);
+  // One pass of the thread's loop: waits (TimeoutMs < 0: without time-out) for the
+  // next-segment event of a playing file or for CommandEvent and serves the one with the
+  // lowest index, files in list order before the commands; TakeCommands then hands over
+  // the queued batch. False on time-out; raises when the wait fails.
+  using TTakeCommands = std::function<void(std::vector<std::unique_ptr<TCommand>> &Batch)>;
+  bool ServeNext(TEvent &CommandEvent, const TTakeCommands &TakeCommands, int TimeoutMs = -1);
 
   void AddFile(std::unique_ptr<TXAudioFile> File);
   void RemoveFile(TXAudioFile *File);  // frees it
+
+  // A message for the player: handed to OnReport (nothing when it is empty).
+  void Report(const std::string &Text);
+  // Removes every entry Name from the music list and reports "Cannot play music file: Name"
+  // (nothing when it was not listed).
+  void DropMusicFile(const std::string &Name);
+  // Reports "Cannot play sound file: Name" the first time only: an effect plays at every hit.
+  void ReportSoundFile(const std::string &Name);
 
   // Declared in construction order; the destructor frees the files before the device.
   std::unique_ptr<TAudioDevice> FDirectSound;
   std::vector<std::unique_ptr<TXAudioFile>> FPlayingFiles;
   TXAudioFileList *FBackgroundMusic = nullptr;  // in FPlayingFiles while set
   std::vector<std::string> FMusicFiles;
+  std::function<void(const std::string &Text)> OnReport;  // called on the player's thread
+  std::set<std::string> FReportedSounds;
+
+ private:
+  std::vector<TEvent *> FWaitEvents;                  // scratch for ServeNext
+  std::vector<std::unique_ptr<TCommand>> FBatch;      // scratch for ServeNext
 };
 
 class TXAudioThreadPlayer {
@@ -111,6 +136,10 @@ class TXAudioThreadPlayer {
   // False once the thread has ended (an error, or the destructor).
   bool Running() const { return !FFinished.load(); }
 
+  // Main thread. Appends the messages the player thread has reported since the last call
+  // (oldest first) to Messages; cheap when there are none, so it can run every frame.
+  void TakeMessages(std::vector<std::string> &Messages);
+
  private:
   void Queue(std::unique_ptr<TCommand> Command);
   void Execute();
@@ -120,5 +149,8 @@ class TXAudioThreadPlayer {
   std::vector<std::unique_ptr<TCommand>> FCommands;  // oldest first; guarded by FCommandsLock
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};                // set under FCommandsLock
+  std::mutex FMessagesLock;
+  std::vector<std::string> FMessages;                // guarded by FMessagesLock
+  std::atomic<bool> FMessagesWaiting{false};         // FMessages is not empty
   std::thread FThread;                               // last: starts after the rest exists
 };

@@ -87,6 +87,10 @@ void TSystem::Update(float DeltaTime) {
     Sound->SetMusicPitch(MusicPitch(Vec3Length(Ball->FVelocity)));
   else
     Sound->SetMusicPitch(1);
+  // Music and sound files the audio thread could not play.
+  std::vector<std::string> SoundMessages;
+  Sound->TakeMessages(SoundMessages);
+  for (const std::string &Text : SoundMessages) Messages->AddMessage(Text);
 
   if (RoundState != 0) {
     if (Vec3Length(Vec3Sub(Ball->FPosition, Camera->Position)) > OutOfRange || Vec3Length(Camera->Position) > OutOfRange)

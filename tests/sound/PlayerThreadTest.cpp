@@ -76,16 +76,58 @@ TEST(XAudioThreadPlayer, WithoutAnOutputDeviceTheThreadEndsAndRequestsAreDropped
   Player.SetBackgroundMusicEnabled(true);
 }
 
-TEST(XAudioThreadPlayer, AnErrorEndsTheThreadSilently) {
+TEST(XAudioThreadPlayer, AFileThatCannotBePlayedCostsOnlyThatFileAndIsReported) {
   TDiskOutput Out(false);
   const std::string Good = Out.Dir.Write("tone.mp3", EncodeMp3(MakeTone(3000, 440, 660, 0.5)));
+  const std::string Missing = (Out.Dir.Path() / "missing.mp3").string();
   TXAudioThreadPlayer Player;
-  Player.PlayFile((Out.Dir.Path() / "missing.mp3").string());
-  ASSERT_TRUE(WaitUntil([&] { return !Player.Running(); }, 30));
+  // Music whose every file is bad ends quietly; effects go on.
+  Player.SetBackgroundMusicEnabled(true);
+  Player.AddBackground(Out.Dir.Write("empty.mp3", {}));
+  Player.PlayFile(Missing);
+  Player.PlayFile(Missing);
+  std::vector<std::string> Messages;
+  ASSERT_TRUE(WaitUntil([&] {
+    Player.TakeMessages(Messages);
+    return Messages.size() >= 2;
+  }, 30));
+  EXPECT_EQ(FirstLoud(ReadRaw(Out.File), 0), -1);
   Player.PlayFile(Good);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const TPcm Output = ReadRaw(Out.File);
-  EXPECT_EQ(FirstLoud(Output, 0), -1);
+  EXPECT_TRUE(WaitUntil([&] { return FirstLoud(ReadRaw(Out.File), 1000) >= 0; }, 30));
+  EXPECT_TRUE(Player.Running());
+  std::sort(Messages.begin(), Messages.end());
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Cannot play music file: " + (Out.Dir.Path() / "empty.mp3").string(),
+                                                "Cannot play sound file: " + Missing}));
+}
+
+TEST(XAudioThreadPlayer, FilesAreServedBeforeTheCommands) {
+  TTempDir Dir;
+  const std::string Path = Dir.Write("tone.mp3", EncodeMp3(MakeTone(30000, 440, 660, 0.5)));
+  TManualPlayer M;
+  M.Player.AddFile(std::make_unique<TXAudioFile>(M.Player, Path, true));
+  M.Player.AddFile(std::make_unique<TXAudioFile>(M.Player, Path, true));
+  // Both files want segment 7 (the start signalled it) and a command is waiting.
+  TEvent CommandEvent;
+  CommandEvent.SetEvent();
+  int Taken = 0;
+  const TXAudioPlayer::TTakeCommands TakeCommands = [&](std::vector<std::unique_ptr<TCommand>> &Batch) {
+    ++Taken;
+    Batch.push_back(std::make_unique<TPlayFileCommand>(Path));
+  };
+  std::vector<int> Order;  // 0, 1: a file served; 2: the commands
+  for (int Pass = 0; Pass < 3; ++Pass) {
+    const std::vector<int> Before = {M.Player.FPlayingFiles[0]->NextSegment(), M.Player.FPlayingFiles[1]->NextSegment()};
+    ASSERT_TRUE(M.Player.ServeNext(CommandEvent, TakeCommands, 0));
+    if (M.Player.FPlayingFiles.size() == 3) Order.push_back(2);
+    for (int File = 0; File < 2; ++File)
+      if (M.Player.FPlayingFiles[size_t(File)]->NextSegment() != Before[size_t(File)]) Order.push_back(File);
+  }
+  EXPECT_EQ(Order, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Taken, 1);
+  // The new file wants its segment 7 too; then nothing is left to serve.
+  EXPECT_TRUE(M.Player.ServeNext(CommandEvent, TakeCommands, 0));
+  EXPECT_FALSE(M.Player.ServeNext(CommandEvent, TakeCommands, 0));
+  EXPECT_EQ(Taken, 1);
 }
 
 TEST(XAudioThreadPlayer, OutputAndBufferFailuresCarryTheirTexts) {

@@ -2,8 +2,15 @@
 // in SDL's disk output.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include "OddMp3Files.h"
 #include "SoundTestSupport.h"
 #include "options/KeltoOptions.h"
 #include "sound/SoundSystem.h"
@@ -79,14 +86,24 @@ TEST_F(SoundSystemTest, EffectsAreHeardOnlyWhenSoundIsEnabled) {
   }
 }
 
-TEST_F(SoundSystemTest, MusicComesFromTheMusicFolderInAnyLetterCase) {
-  WriteTone("Data/Music/Tune.MP3", 500);
-  Game.Write("Data/Music/notes.txt", RandomBytes(5000, 1));
+TEST_F(SoundSystemTest, MusicComesOnlyFromFilesEndingInMp3InAnyLetterCase) {
   SetOptions(false, true);
-  auto Sound = std::make_unique<TSoundSystem>();
-  RunFor(Sound, 44100);
-  const TPcm Out = ReadRaw(Output);
-  EXPECT_GE(FirstLoud(Out, 1000), 0);
+  struct TCase {
+    std::vector<std::string> Names;  // every one a good MP3 file
+    bool Heard;
+  } Cases[] = {
+      {{"Tune.mp3.bak", "Tune.wav", "mp3", "Tunemp3", "Tune.mp", "Tune.mp4", "Tune.mp3 "}, false},
+      {{"Tune.MP3"}, true},
+      {{"Tune.mP3", "notes.txt"}, true},
+  };
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Names.front());
+    std::filesystem::remove_all(Game.Path() / "Data");
+    for (const std::string &Name : Case.Names) WriteTone("Data/Music/" + Name, 500, 8000);
+    auto Sound = std::make_unique<TSoundSystem>();
+    RunFor(Sound, 44100);
+    EXPECT_EQ(FirstLoud(ReadRaw(Output), 1000) >= 0, Case.Heard);
+  }
 }
 
 TEST_F(SoundSystemTest, WithoutAMusicFolderTheFirstAddedFileStartsTheMusic) {
@@ -146,4 +163,88 @@ TEST(SoundSystem, WithoutOptionsOrWithoutADeviceTheGameRunsSilent) {
     if (Frame % 100 == 0) Sound.PlaySound("Data\\CollisionWall.mp3");
   }
   Sound.AddMusicFile("Data\\Music\\Missing.mp3");
+}
+
+TEST_F(SoundSystemTest, AnOddMusicFolderPlaysWhatCanBePlayedAtItsTruePitchAndReportsTheRest) {
+  using namespace oddmp3;
+  // Paced like a sound card: as fast as it can go, the output outruns the player thread
+  // and repeats stale segments.
+  TEnvVar RealTime("SDL_DISKAUDIODELAY", "23");
+  struct TTone {
+    const char *Name;
+    double Hz, Seconds;
+    TMp3Settings Settings;
+    bool Tagged;
+  } Tones[] = {
+      {"mono 22 kHz.mp3", 330, 0.4, {.Rate = 22050, .Channels = 1, .Kbps = 64}, false},
+      {"tagged 48 kHz VBR.mp3", 550, 0.3, {.Rate = 48000, .Vbr = true, .InfoTag = true}, true},
+      {"mpeg 2.5 8 kHz.MP3", 440, 0.5, {.Rate = 8000, .Channels = 1, .Kbps = 24}, false},
+  };
+  for (const TTone &Tone : Tones) {
+    // Silence before and after keeps the files apart in the output.
+    TPcm Pcm(size_t(Tone.Settings.Rate / 10 * Tone.Settings.Channels), 0);
+    const TPcm Sine = MakeSine(Tone.Settings.Rate, Tone.Settings.Channels, Tone.Hz, Tone.Seconds);
+    Pcm.insert(Pcm.end(), Sine.begin(), Sine.end());
+    Pcm.resize(Pcm.size() + size_t(Tone.Settings.Rate / 10 * Tone.Settings.Channels), 0);
+    std::vector<uint8_t> Bytes = Encode(Pcm, Tone.Settings);
+    if (Tone.Tagged) Bytes = Concat({Id3v2Tag(Tone.Name, 3000), Bytes, ApeTag(Tone.Name), Id3v1Tag(Tone.Name)});
+    Game.Write(std::string("Data/Music/") + Tone.Name, Bytes);
+  }
+  Game.Write("Data/Music/empty.mp3", {});
+  Game.Write("Data/Music/junk.mp3", RandomBytes(2 << 20, 3));
+  std::filesystem::create_directories(Game.Path() / "Data" / "Music" / "folder.mp3");
+  const std::string Pipe = (Game.Path() / "Data" / "Music" / "pipe.mp3").string();
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+  const std::vector<std::string> Bad = {"empty.mp3", "junk.mp3", "folder.mp3", "pipe.mp3"};
+
+  // Which tone each finished stretch of sound is (-1: none of them), and how long it lasts.
+  struct THeard {
+    int Tone;
+    double Hz, Seconds;
+  };
+  const auto Listen = [&](const TPcm &Out) {
+    std::vector<THeard> Heard;
+    for (const TSoundSpan &Span : SoundSpans(Out)) {
+      if (Span.Last + 4410 >= Out.size() / 2) continue;  // may go on, or was cut short by the quit
+      const double Hz = Span.Frequency(Out);
+      const auto Tone = std::find_if(std::begin(Tones), std::end(Tones), [&](const TTone &T) { return std::abs(T.Hz - Hz) < 2; });
+      Heard.push_back({Tone == std::end(Tones) ? -1 : int(Tone - std::begin(Tones)), Hz, Span.Seconds()});
+    }
+    return Heard;
+  };
+  const auto AllTonesHeard = [&](const std::vector<THeard> &Heard) {
+    for (int I = 0; I < int(std::size(Tones)); ++I)
+      if (std::none_of(Heard.begin(), Heard.end(), [I](const THeard &H) { return H.Tone == I; })) return false;
+    return true;
+  };
+
+  SetOptions(true, true);
+  auto Sound = std::make_unique<TSoundSystem>();
+  std::vector<std::string> Messages;
+  // Until every file has been met: the bad ones dropped, the good ones heard.
+  EXPECT_TRUE(WaitUntil([&] {
+    Sound->TakeMessages(Messages);
+    return Messages.size() >= Bad.size() && AllTonesHeard(Listen(ReadRaw(Output)));
+  }, 120)) << Messages.size() << " messages";
+  EXPECT_TRUE(Sound->Player()->Running());
+  // Quitting returns at once whatever the folder holds (a pipe without a writer, junk).
+  auto Quit = std::async(std::launch::async, [&] { Sound.reset(); });
+  if (Quit.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the audio thread does not end";
+    std::ofstream Unblock(Pipe);  // a writer lets a blocked open of the pipe return
+  }
+  Quit.wait();
+
+  std::vector<std::string> Expected;
+  for (const std::string &Name : Bad) Expected.push_back("Cannot play music file: Data\\Music\\" + Name);
+  std::sort(Expected.begin(), Expected.end());
+  std::sort(Messages.begin(), Messages.end());
+  EXPECT_EQ(Messages, Expected);
+  // Every stretch of sound is one of the tones, at its pitch and for its length.
+  const std::vector<THeard> Heard = Listen(ReadRaw(Output));
+  EXPECT_TRUE(AllTonesHeard(Heard));
+  for (const THeard &H : Heard) {
+    ASSERT_GE(H.Tone, 0) << H.Hz << " Hz for " << H.Seconds << " s";
+    EXPECT_NEAR(H.Seconds, Tones[H.Tone].Seconds, 0.01) << Tones[H.Tone].Name;
+  }
 }

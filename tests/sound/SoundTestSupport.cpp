@@ -118,7 +118,10 @@ TEnvVar::~TEnvVar() {
     unsetenv(FName.c_str());
 }
 
-TManualPlayer::TManualPlayer() { Player.FDirectSound = std::make_unique<TAudioDevice>(); }
+TManualPlayer::TManualPlayer() {
+  Player.FDirectSound = std::make_unique<TAudioDevice>();
+  Player.OnReport = [this](const std::string &Text) { Reports.push_back(Text); };
+}
 
 void TManualPlayer::ServeEvents() {
   std::vector<TEvent *> Events;
@@ -193,4 +196,22 @@ double ToneFrequency(const TPcm &Pcm, size_t FromFrame, size_t Frames) {
   for (size_t F = FromFrame + 1; F < FromFrame + Frames && 2 * F < Pcm.size(); ++F)
     if ((Pcm[2 * F - 2] < 0) != (Pcm[2 * F] < 0)) ++Crossings;
   return Crossings / 2.0 / (double(Frames) / 44100.0);
+}
+
+double TSoundSpan::Frequency(const TPcm &Pcm) const {
+  const size_t Margin = 882;
+  if (Last < First + 4 * Margin) return 0;
+  return ToneFrequency(Pcm, First + Margin, Last - First - 2 * Margin);
+}
+
+std::vector<TSoundSpan> SoundSpans(const TPcm &Pcm, int Threshold, size_t MinGap) {
+  std::vector<TSoundSpan> Spans;
+  for (size_t Frame = 0; 2 * Frame < Pcm.size(); ++Frame) {
+    if (std::abs(int(Pcm[2 * Frame])) <= Threshold) continue;
+    if (Spans.empty() || Frame - Spans.back().Last > MinGap)
+      Spans.push_back({Frame, Frame});
+    else
+      Spans.back().Last = Frame;
+  }
+  return Spans;
 }

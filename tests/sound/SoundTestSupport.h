@@ -74,6 +74,7 @@ struct TManualPlayer {
 
   TXAudioPlayer Player;
   TPcm Output;
+  std::vector<std::string> Reports;  // what the player reported, oldest first
 };
 
 // Reads a raw output file of SDL's disk driver (signed 16-bit stereo, native order).
@@ -89,3 +90,13 @@ double ToneFrequency(const TPcm &Pcm, size_t FromFrame, size_t Frames);
 
 // Index of the first sample of Pcm whose magnitude exceeds Threshold, or -1.
 long FirstLoud(const TPcm &Pcm, int Threshold, size_t From = 0);
+
+// A stretch of sound in stereo output: frames First .. Last (inclusive) are the first and
+// last whose left sample exceeds the threshold, with no quiet gap of MinGap frames inside.
+struct TSoundSpan {
+  size_t First = 0, Last = 0;
+  double Seconds() const { return double(Last + 1 - First) / 44100.0; }
+  // The tone's frequency over the middle of the span, 20 ms in from each end.
+  double Frequency(const TPcm &Pcm) const;
+};
+std::vector<TSoundSpan> SoundSpans(const TPcm &Pcm, int Threshold = 2000, size_t MinGap = 4410);

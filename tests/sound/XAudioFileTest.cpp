@@ -3,6 +3,11 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "OddMp3Files.h"
 #include "SoundTestSupport.h"
 #include "platform/Exceptions.h"
 #include "sound/SyncXAudioPlayer.h"
@@ -84,28 +89,83 @@ TEST(XAudioFile, EmptyOrDamagedFilesEndAsSilenceAfterTheFirstSegment) {
   }
 }
 
-TEST(XAudioFile, MissingFilesAndWrongFormatsRaiseTheirMessages) {
+TEST(XAudioFile, EveryMp3PlaysAtItsTruePitchAndLength) {
+  using namespace oddmp3;
   TTempDir Dir;
-  const std::string Mono = Dir.Write("mono.mp3", EncodeMp3(TPcm(44100, 1000), 44100, 1));
-  const std::string Slow = Dir.Write("slow.mp3", EncodeMp3(MakeTone(22050, 300, 300, 0.5), 22050, 2));
-  const std::string Missing = (Dir.Path() / "Data" / "Missing.mp3").string();
+  const double Hz = 441, Seconds = 1.0;
+  const auto Sine = [&](TMp3Settings Settings) { return SineMp3(Hz, Seconds, Settings); };
   struct TCase {
-    std::string Name;
-    std::string Message;
+    const char *Name;
+    std::vector<uint8_t> Bytes;
   } Cases[] = {
-      {Missing, "Cannot open file " + Missing},
-      {Mono, "Invalid return value: -11"},
-      {Slow, "Invalid return value: -11"},
+      {"stereo-44k-cbr", Sine({})},
+      {"mono-22k-mpeg2", Sine({.Rate = 22050, .Channels = 1, .Kbps = 64})},
+      {"stereo-32k", Sine({.Rate = 32000})},
+      {"stereo-48k", Sine({.Rate = 48000})},
+      {"mono-8k-mpeg2.5", Sine({.Rate = 8000, .Channels = 1, .Kbps = 32})},
+      {"stereo-11k-mpeg2.5-vbr", Sine({.Rate = 11025, .Vbr = true, .InfoTag = true})},
+      {"mono-16k", Sine({.Rate = 16000, .Channels = 1, .Kbps = 48})},
+      {"stereo-24k-vbr", Sine({.Rate = 24000, .Vbr = true})},
+      {"mono-44k-vbr-info", Sine({.Channels = 1, .Vbr = true, .InfoTag = true})},
+      {"id3v2-id3v1", Concat({Id3v2Tag("Tune"), Sine({}), Id3v1Tag("Tune")})},
+      {"ape-id3v1", Concat({Sine({.Rate = 48000, .Vbr = true}), ApeTag("Tune"), Id3v1Tag("Tune")})},
+      // Cover art bigger than the frame search and than many segments' reads.
+      {"id3v2-2MB", Concat({Id3v2Tag("Tune", 2 << 20), Sine({.Rate = 22050, .Channels = 1, .Kbps = 64})})},
   };
   for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
     TManualPlayer M;
-    try {
-      TXAudioFile File(M.Player, Case.Name, true);
-      ADD_FAILURE() << Case.Name << " played";
-    } catch (const Exception &E) {
-      EXPECT_EQ(E.Message(), Case.Message);
-    }
+    M.Player.AddFile(std::make_unique<TXAudioFile>(M.Player, Dir.Write(Case.Name + std::string(".mp3"), Case.Bytes), true));
+    ASSERT_GT(M.PumpUntilIdle(10 * 44100), 0);
+    const std::vector<TSoundSpan> Spans = SoundSpans(M.Output);
+    ASSERT_EQ(Spans.size(), 1u);
+    EXPECT_NEAR(Spans[0].Frequency(M.Output), Hz, 1.0);
+    EXPECT_NEAR(Spans[0].Seconds(), Seconds, 0.005);
+    for (size_t Frame = 0; 2 * Frame < M.Output.size(); ++Frame)
+      ASSERT_LE(std::abs(M.Output[2 * Frame] - M.Output[2 * Frame + 1]), 1) << "both channels carry the sine";
+    EXPECT_TRUE(M.Reports.empty());
   }
+}
+
+TEST(XAudioFile, EffectsThatCannotBePlayedFallSilentAndAreReportedOnce) {
+  TTempDir Dir;
+  const std::string Missing = (Dir.Path() / "missing.mp3").string();
+  const std::string Folder = (Dir.Path() / "folder.mp3").string();
+  std::filesystem::create_directory(Folder);
+  const std::string Pipe = (Dir.Path() / "pipe.mp3").string();
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+  // A regular file whose reading fails (the kernel refuses to read that address).
+  const std::string Unreadable = "/proc/self/mem";
+  for (const std::string &Name : {Missing, Folder, Pipe, Unreadable}) {
+    SCOPED_TRACE(Name);
+    TManualPlayer M;
+    for (int Hit = 0; Hit < 3; ++Hit) {
+      M.Player.AddFile(std::make_unique<TXAudioFile>(M.Player, Name, true));
+      EXPECT_EQ(M.Player.FPlayingFiles.back()->EndSegment(), 0);
+      const long Freed = M.PumpUntilIdle(44100, 64);
+      EXPECT_GE(Freed, FramesPerSegment);
+      EXPECT_LT(Freed, FramesPerSegment + 64);
+    }
+    EXPECT_TRUE(AllZero(M.Output, 0, M.Output.size()));
+    EXPECT_EQ(M.Reports, std::vector<std::string>{"Cannot play sound file: " + Name});
+  }
+}
+
+TEST(XAudioFile, JunkIsReadABlockBudgetPerSegmentAndEndsTheSoundAfterAMegabyte) {
+  TTempDir Dir;
+  const std::string Junk = Dir.Write("junk.mp3", RandomBytes(3 << 20, 5));
+  TManualPlayer M;
+  M.Player.AddFile(std::make_unique<TXAudioFile>(M.Player, Junk, true));
+  // The prefill read seven segments' budgets, less than the megabyte: no end yet.
+  EXPECT_EQ(M.Player.FPlayingFiles.front()->EndSegment(), -1);
+  // The segment whose reads reach the megabyte ends the sound; it is freed once played.
+  const long Reads = FrameSearchBytes / InputBlockSize;
+  const long Segments = (Reads + ReadsPerSegment - 1) / ReadsPerSegment;
+  const long Freed = M.PumpUntilIdle(10 * 44100, 64);
+  EXPECT_GE(Freed, Segments * FramesPerSegment);
+  EXPECT_LT(Freed, Segments * FramesPerSegment + 64);
+  EXPECT_TRUE(AllZero(M.Output, 0, M.Output.size()));
+  EXPECT_TRUE(M.Reports.empty()) << "bytes without sound end as silence, like an empty file";
 }
 
 TEST(XAudioFile, BackslashesInFileNamesArePathSeparators) {
@@ -224,19 +284,89 @@ TEST_F(MusicTest, AnEmptyListStopsTheMusicUntilAFileIsAdded) {
   EXPECT_TRUE(SameSamples(M.Output, Restart, Tune));
 }
 
-TEST_F(MusicTest, ListsOfFilesWithoutSoundGiveSilenceWithoutHoldingThePlayer) {
+// Silence, a tone and silence again, so that every file of a music list is heard apart.
+std::vector<uint8_t> SpacedTone(double Hz, int Frames) {
+  TPcm Pcm(4410 * 2, 0);
+  const TPcm Tone = MakeTone(Frames, Hz, Hz, 0.5);
+  Pcm.insert(Pcm.end(), Tone.begin(), Tone.end());
+  return EncodeMp3(Pcm);
+}
+
+TEST_F(MusicTest, BadFilesAreDroppedFromTheMusicListWithAMessageAndTheMusicGoesOn) {
+  const std::string Good = Dir.Write("Music/good.mp3", SpacedTone(440, 15000));
+  // Cut in the middle of a frame: what it holds plays, so it stays.
+  const std::vector<uint8_t> Whole = SpacedTone(660, 30000);
+  const std::string Cut = Dir.Write("Music/cut.mp3", std::vector<uint8_t>(Whole.begin(), Whole.begin() + long(Whole.size() * 3 / 5) + 7));
+  const std::string Missing = (Dir.Path() / "Music" / "missing.mp3").string();
+  const std::string Folder = (Dir.Path() / "Music" / "folder.mp3").string();
+  std::filesystem::create_directory(Folder);
+  const std::string Pipe = (Dir.Path() / "Music" / "pipe.mp3").string();
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
   const std::string Empty = Dir.Write("Music/empty.mp3", {});
   const std::string Noise = Dir.Write("Music/noise.mp3", RandomBytes(3000, 11));
-  M.Player.FMusicFiles = {Empty, Noise};
+  const std::string Junk = Dir.Write("Music/junk.mp3", RandomBytes(3 << 20, 12));
+  const std::string Unreadable = "/proc/self/mem";
+  const std::vector<std::string> Bad = {Missing, Folder, Pipe, Empty, Noise, Junk, Unreadable};
+  M.Player.FMusicFiles = {Missing, Good, Folder, Pipe, Empty, Cut, Noise, Junk, Unreadable};
   TXAudioFileList *Music = EnableMusic();
   ASSERT_TRUE(Music->Playing());
-  M.Pump(20 * FramesPerSegment);
-  EXPECT_TRUE(AllZero(M.Output, 0, M.Output.size()));
+  for (int Second = 0; Second < 300 && M.Player.FMusicFiles.size() > 2; ++Second) M.Pump(44100, 1024);
+  M.Pump(5 * 44100, 1024);  // and the two good ones a few times more
+  EXPECT_EQ(M.Player.FMusicFiles, (std::vector<std::string>{Good, Cut}));
+  std::vector<std::string> Expected;
+  for (const std::string &Name : Bad) Expected.push_back("Cannot play music file: " + Name);
+  std::vector<std::string> Reports = M.Reports;
+  std::sort(Expected.begin(), Expected.end());
+  std::sort(Reports.begin(), Reports.end());
+  EXPECT_EQ(Reports, Expected);
   EXPECT_TRUE(Music->Playing());
-  // A good file joining the list is reached by the random choice and heard.
+  EXPECT_EQ(M.Player.FBackgroundMusic, Music);
+  // Nothing but the two tones is heard: no noise from the bad files.
+  size_t Heard440 = 0, Heard660 = 0;
+  for (const TSoundSpan &Span : SoundSpans(M.Output, 2000, 2205)) {
+    const double Hz = Span.Frequency(M.Output);
+    EXPECT_TRUE(std::abs(Hz - 440) < 3 || std::abs(Hz - 660) < 3) << Hz << " Hz at frame " << Span.First;
+    (Hz < 550 ? Heard440 : Heard660)++;
+  }
+  EXPECT_GE(Heard440, 2u);
+  EXPECT_GE(Heard660, 2u);
+}
+
+TEST_F(MusicTest, AListWithoutPlayableFilesEndsTheMusicQuietlyUntilAFileIsAdded) {
+  const std::string Missing = (Dir.Path() / "missing.mp3").string();
+  const std::string Empty = Dir.Write("Music/empty.mp3", {});
+  const std::string Noise = Dir.Write("Music/noise.mp3", RandomBytes(3000, 11));
+  M.Player.FMusicFiles = {Missing, Empty, Noise, Empty};
+  TXAudioFileList *Music = EnableMusic();
+  ASSERT_NE(Music, nullptr);
+  M.Pump(4 * FramesPerSegment);
+  EXPECT_FALSE(Music->Playing());
+  EXPECT_EQ(M.Player.FBackgroundMusic, Music);
+  EXPECT_TRUE(M.Player.FMusicFiles.empty());
+  EXPECT_EQ(M.Reports.size(), 3u) << "one message a file, however often it was listed";
+  EXPECT_TRUE(AllZero(M.Output, 0, M.Output.size()));
+  // A good file added now starts it from the beginning of the tune.
+  const size_t Restart = M.Output.size();
   M.Run(std::make_unique<TAddBackgroundCommand>(Path));
-  M.Pump(100 * FramesPerSegment);
-  EXPECT_GE(FirstLoud(M.Output, 1000), 0);
+  EXPECT_TRUE(Music->Playing());
+  M.Pump(int(Tune.size() / 2) + 100);
+  EXPECT_TRUE(SameSamples(M.Output, Restart, Tune));
+}
+
+TEST_F(MusicTest, EveryFileOfTheListDecodesAsIfPlayedAlone) {
+  // A file cut in the middle of a frame leaves a partial frame behind in the decoder; the
+  // next file (here the same one again) must not be decoded on top of it.
+  const std::vector<uint8_t> Whole = EncodeMp3(MakeTone(20000, 500, 700, 0.5, 0));
+  const std::string Cut = Dir.Write("Music/cut.mp3", std::vector<uint8_t>(Whole.begin(), Whole.begin() + long(Whole.size() / 2) + 5));
+  const TPcm Reference = DecodeMp3File(Cut);
+  ASSERT_GT(Reference.size(), 0u);
+  M.Player.FMusicFiles = {Cut};
+  EnableMusic();
+  M.Pump(int(Reference.size() / 2 * 3) + 100);
+  for (int Round = 0; Round < 3; ++Round) {
+    SCOPED_TRACE(Round);
+    EXPECT_TRUE(SameSamples(M.Output, Reference.size() * size_t(Round), Reference));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -271,22 +401,32 @@ TEST_F(MusicTest, ABatchRunsNewestFirstSoTheOlderPitchStaysInForce) {
 }
 
 TEST_F(MusicTest, AFailingCommandEndsTheBatchAfterTheNewerOnesRan) {
+  // Only a failure of the sound output raises; a file that cannot be played does not.
+  struct TFailingCommand : TCommand {
+    void Execute(TXAudioPlayer &) override { throw Exception("DirectSoundError: No sound driver is available for use."); }
+  };
   const std::string Missing = (Dir.Path() / "missing.mp3").string();
   struct TCase {
-    std::vector<std::string> Queued;  // oldest first
+    std::vector<std::string> Queued;  // oldest first; "" is a failing command
     size_t Started;
-  } Cases[] = {{{Missing, Path}, 1}, {{Path, Missing}, 0}, {{Path, Path}, 2}};
+    bool Raised;
+  } Cases[] = {{{"", Path}, 1, true}, {{Path, ""}, 0, true}, {{Path, Path}, 2, false}, {{Missing, Path}, 2, false}};
   for (const TCase &Case : Cases) {
     TManualPlayer P;
     std::vector<std::unique_ptr<TCommand>> Batch;
-    for (const std::string &Name : Case.Queued) Batch.push_back(std::make_unique<TPlayFileCommand>(Name));
+    for (const std::string &Name : Case.Queued) {
+      if (Name.empty())
+        Batch.push_back(std::make_unique<TFailingCommand>());
+      else
+        Batch.push_back(std::make_unique<TPlayFileCommand>(Name));
+    }
     bool Raised = false;
     try {
       P.Player.RunCommands(Batch);
     } catch (const Exception &) {
       Raised = true;
     }
-    EXPECT_EQ(Raised, Case.Started < 2);
+    EXPECT_EQ(Raised, Case.Raised);
     EXPECT_EQ(P.Player.FPlayingFiles.size(), Case.Started);
   }
 }
