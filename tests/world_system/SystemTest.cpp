@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GLTestWindow.h"
 #include "engine/KeltoEngine.h"
 #include "options/KeltoOptions.h"
+#include "sound/SoundSystem.h"
+#include "sound/XAudioThreadPlayer.h"
 #include "world/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
@@ -370,6 +373,25 @@ TEST_F(SystemTest, UpdateAgesMessagesAndTurnsTheBlinkPhaseInGameTime) {
   EXPECT_EQ(S.Ball->FPosition.z, Ball.z);
   EXPECT_NEAR(S.Messages->GetMessageLife(0), 4 - 0.0005f / 0.007f, 1e-4) << "no ageing while time stands still";
   EXPECT_EQ(S.CreditsTime, Credits + 500) << "the credits run in real time";
+  S.Messages->Update(100);
+}
+
+TEST_F(SystemTest, UpdateShowsWhatTheAudioThreadCouldNotPlay) {
+  TSystem &S = *System;
+  ASSERT_TRUE(S.Sound->Player() != nullptr && S.Sound->Player()->Running());
+  S.Sound->PlaySound("Data\\NoSuchSound.mp3");
+  const auto Shown = [&S] {
+    for (int I = 0; I < S.Messages->MessageCount(); ++I)
+      if (S.Messages->GetMessage(I) == "Cannot play sound file: Data\\NoSuchSound.mp3") return true;
+    return false;
+  };
+  // The audio thread reports it a moment later; each frame's update takes what is there.
+  for (int Frame = 0; Frame < 3000 && !Shown(); ++Frame) {
+    S.Update(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(Shown());
+  EXPECT_TRUE(S.Sound->Player()->Running()) << "one missing file does not silence the game";
   S.Messages->Update(100);
 }
 
