@@ -190,7 +190,12 @@ bool TXAudioFile::DecodeFrame(int &Reads) {
     off_t FrameNumber = 0;
     const int Result = mpg123_decode_frame(FDecoder.get(), &FrameNumber, &Audio, &Bytes);
     if (Result == MPG123_OK) {
-      if (Audio == nullptr || Bytes == 0) continue;
+      if (Audio == nullptr || Bytes == 0) {
+        // A frame without output: counted like a read, so that no stream holds the segment.
+        if (Reads >= ReadsPerSegment) return false;
+        ++Reads;
+        continue;
+      }
       FDecodedData = Audio;
       FDecodedBytes = Bytes;
       FFrameFound = true;

@@ -33,7 +33,7 @@
 
 class TXAudioPlayer;
 
-constexpr int SegmentSize = 4608;  // bytes: 1152 stereo 16-bit frames, one MPEG frame, 26.1 ms
+constexpr int SegmentSize = 4608;  // bytes: 1152 stereo 16-bit frames (one 44.1 kHz Layer III frame), 26.1 ms
 constexpr int SegmentCount = 8;    // the ring holds 36864 bytes, about 209 ms
 constexpr int InputBlockSize = 4096;  // compressed bytes read from the file at a time
 // Reads of InputBlockSize per FillNextSegment at most (128 KiB, a few milliseconds from the
@@ -102,7 +102,7 @@ class TXAudioFile {
   void FailInput(TInputFailure Why);
   // Decodes the next frame into FDecodedData, reading input as needed, or ends the input
   // (FEndSegment set). False when Reads has reached ReadsPerSegment first; Reads counts
-  // the reads of the current segment.
+  // the reads (and frames without output) of the current segment.
   bool DecodeFrame(int &Reads);
 
   struct TCloseFile {
@@ -123,7 +123,7 @@ class TXAudioFile {
   int FEndSegment = -1;        // -1 while input lasts, else the segment in which it ended
   size_t FDecodedBytes = 0;    // decoded bytes at FDecodedData not yet copied
   const uint8_t *FDecodedData = nullptr;  // valid until the next decode
-  std::string FFileName;       // the file FStream reads, as given; valid while FStream is set
+  std::string FFileName;       // the file opened last, as given (FStream reads it while set)
   long FStreamBytes = 0;       // bytes of that file fed to the decoder
   long FFrameSearchEnd = FrameSearchBytes;  // a frame must come before this many bytes
   bool FFrameFound = false;    // that file has given decoded sound

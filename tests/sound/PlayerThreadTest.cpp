@@ -77,7 +77,7 @@ TEST(XAudioThreadPlayer, WithoutAnOutputDeviceTheThreadEndsAndRequestsAreDropped
 }
 
 TEST(XAudioThreadPlayer, AFileThatCannotBePlayedCostsOnlyThatFileAndIsReported) {
-  TDiskOutput Out(false);
+  TDiskOutput Out(true);  // the output is read again and again while it grows
   const std::string Good = Out.Dir.Write("tone.mp3", EncodeMp3(MakeTone(3000, 440, 660, 0.5)));
   const std::string Missing = (Out.Dir.Path() / "missing.mp3").string();
   TXAudioThreadPlayer Player;

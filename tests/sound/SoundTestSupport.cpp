@@ -163,10 +163,12 @@ void TManualPlayer::Run(std::unique_ptr<TCommand> Command) {
 }
 
 TPcm ReadRaw(const std::string &Path) {
+  // The file may still grow: only the whole samples present now are read.
   std::ifstream In(Path, std::ios::binary);
-  std::vector<char> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  TPcm Pcm(Bytes.size() / 2);
-  if (!Pcm.empty()) std::memcpy(Pcm.data(), Bytes.data(), Pcm.size() * 2);
+  TPcm Pcm(FileSize(Path) / 2);
+  if (Pcm.empty()) return Pcm;
+  In.read(reinterpret_cast<char *>(Pcm.data()), std::streamsize(Pcm.size() * 2));
+  Pcm.resize(size_t(In.gcount()) / 2);
   return Pcm;
 }
 
