@@ -95,12 +95,23 @@ void TXAudioPlayer::Report(const std::string &Text) {
   if (OnReport) OnReport(Text);
 }
 
+namespace {
+
+// The file's own name, without its folder ("Data\Music\Song.mp3" gives "Song.mp3"): the
+// message list shows about 36 characters a line, and a folder would push the name out of it.
+std::string ShownName(const std::string &Name) {
+  const size_t Slash = Name.find_last_of("/\\");
+  return Slash == std::string::npos ? Name : Name.substr(Slash + 1);
+}
+
+}  // namespace
+
 void TXAudioPlayer::DropMusicFile(const std::string &Name) {
-  if (std::erase(FMusicFiles, Name) > 0) Report(Format("Cannot play music file: %s", Name.c_str()));
+  if (std::erase(FMusicFiles, Name) > 0) Report(Format("Cannot play music file: %s", ShownName(Name).c_str()));
 }
 
 void TXAudioPlayer::ReportSoundFile(const std::string &Name) {
-  if (FReportedSounds.insert(Name).second) Report(Format("Cannot play sound file: %s", Name.c_str()));
+  if (FReportedSounds.insert(Name).second) Report(Format("Cannot play sound file: %s", ShownName(Name).c_str()));
 }
 
 // ---------------------------------------------------------------------------------------------

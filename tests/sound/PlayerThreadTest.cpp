@@ -1,6 +1,8 @@
 // The audio player thread writing to SDL's disk output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <thread>
 
@@ -96,8 +98,9 @@ TEST(XAudioThreadPlayer, AFileThatCannotBePlayedCostsOnlyThatFileAndIsReported) 
   EXPECT_TRUE(WaitUntil([&] { return FirstLoud(ReadRaw(Out.File), 1000) >= 0; }, 30));
   EXPECT_TRUE(Player.Running());
   std::sort(Messages.begin(), Messages.end());
-  EXPECT_EQ(Messages, (std::vector<std::string>{"Cannot play music file: " + (Out.Dir.Path() / "empty.mp3").string(),
-                                                "Cannot play sound file: " + Missing}));
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Cannot play music file: empty.mp3",
+                                                "Cannot play sound file: " +
+                                                    std::filesystem::path(Missing).filename().string()}));
 }
 
 TEST(XAudioThreadPlayer, FilesAreServedBeforeTheCommands) {

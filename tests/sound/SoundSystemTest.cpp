@@ -246,7 +246,7 @@ TEST_F(SoundSystemTest, AnOddMusicFolderPlaysWhatCanBePlayedAtItsTruePitchAndRep
   Quit.wait();
 
   std::vector<std::string> Expected;
-  for (const std::string &Name : Bad) Expected.push_back("Cannot play music file: Data\\Music\\" + Name);
+  for (const std::string &Name : Bad) Expected.push_back("Cannot play music file: " + Name);
   std::sort(Expected.begin(), Expected.end());
   std::sort(Messages.begin(), Messages.end());
   EXPECT_EQ(Messages, Expected);

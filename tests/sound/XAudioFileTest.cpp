@@ -147,7 +147,7 @@ TEST(XAudioFile, EffectsThatCannotBePlayedFallSilentAndAreReportedOnce) {
       EXPECT_LT(Freed, FramesPerSegment + 64);
     }
     EXPECT_TRUE(AllZero(M.Output, 0, M.Output.size()));
-    EXPECT_EQ(M.Reports, std::vector<std::string>{"Cannot play sound file: " + Name});
+    EXPECT_EQ(M.Reports, std::vector<std::string>{"Cannot play sound file: " + std::filesystem::path(Name).filename().string()});
   }
 }
 
@@ -314,7 +314,8 @@ TEST_F(MusicTest, BadFilesAreDroppedFromTheMusicListWithAMessageAndTheMusicGoesO
   M.Pump(5 * 44100, 1024);  // and the two good ones a few times more
   EXPECT_EQ(M.Player.FMusicFiles, (std::vector<std::string>{Good, Cut}));
   std::vector<std::string> Expected;
-  for (const std::string &Name : Bad) Expected.push_back("Cannot play music file: " + Name);
+  for (const std::string &Name : Bad)
+    Expected.push_back("Cannot play music file: " + std::filesystem::path(Name).filename().string());
   std::vector<std::string> Reports = M.Reports;
   std::sort(Expected.begin(), Expected.end());
   std::sort(Reports.begin(), Reports.end());

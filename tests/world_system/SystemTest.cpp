@@ -382,7 +382,7 @@ TEST_F(SystemTest, UpdateShowsWhatTheAudioThreadCouldNotPlay) {
   S.Sound->PlaySound("Data\\NoSuchSound.mp3");
   const auto Shown = [&S] {
     for (int I = 0; I < S.Messages->MessageCount(); ++I)
-      if (S.Messages->GetMessage(I) == "Cannot play sound file: Data\\NoSuchSound.mp3") return true;
+      if (S.Messages->GetMessage(I) == "Cannot play sound file: NoSuchSound.mp3") return true;
     return false;
   };
   // The audio thread reports it a moment later; each frame's update takes what is there.
