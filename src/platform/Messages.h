@@ -20,6 +20,34 @@ inline constexpr uint32_t WM_KEYDOWN = 0x0100;  // WParam: virtual-key code; LPa
 inline constexpr uint32_t WM_KEYUP = 0x0101;    // as WM_KEYDOWN, with bits 30 and 31 of LParam set
 inline constexpr uint32_t WM_CHAR = 0x0102;     // WParam: the typed character as a Windows-1252 byte
 inline constexpr uint32_t WM_USER = 0x0400;     // first number free for a window's own messages
+// WParam: low word WA_INACTIVE or WA_ACTIVE (keyboard focus), high word 1 while minimised.
+inline constexpr uint32_t WM_ACTIVATE = 0x0006;
+// Relative mouse motion while the pointer is captured (CaptureMouse): LParam low word the
+// horizontal, high word the vertical movement, each a signed 16-bit count of pixels
+// (right and down positive).
+inline constexpr uint32_t WM_INPUT = 0x00FF;
+// LParam: pointer position in the client area, x in the low word, y in the high word.
+inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
+// Game controllers, sent to every window. WParam of the button messages: a TGamepadButton;
+// LParam: the controller's instance number. WM_GAMEPADREMOVED: LParam the instance number
+// of a controller that was in use and is gone.
+inline constexpr uint32_t WM_GAMEPADBUTTONDOWN = 0x8001;
+inline constexpr uint32_t WM_GAMEPADBUTTONUP = 0x8002;
+inline constexpr uint32_t WM_GAMEPADADDED = 0x8003;
+inline constexpr uint32_t WM_GAMEPADREMOVED = 0x8004;
+
+// WM_ACTIVATE WParam low word.
+inline constexpr uint32_t WA_INACTIVE = 0;
+inline constexpr uint32_t WA_ACTIVE = 1;
+
+// The buttons of a game controller in the common layout (A at the bottom of the right-hand
+// diamond, B to its right).
+enum TGamepadButton : uint32_t {
+  gbA, gbB, gbX, gbY, gbBack, gbGuide, gbStart, gbLeftStick, gbRightStick, gbLeftShoulder, gbRightShoulder,
+  gbDPadUp, gbDPadDown, gbDPadLeft, gbDPadRight, gbOther
+};
 
 // WM_SIZE WParam values.
 inline constexpr uint32_t SIZE_RESTORED = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
+#include "platform/InputEvents.h"
 #include "platform/Keyboard.h"
 
 #include <SDL.h>
@@ -161,6 +162,19 @@ uint32_t ControlCharacter(uint32_t VirtualKey) {
   }
 }
 
+// Mouse, focus and controller events go to Input.cpp, which queues through these.
+const TInputQueue &InputQueue() {
+  static const TInputQueue Queues{
+      [](uint32_t SystemWindowId, uint32_t Msg, uint32_t WParam, uint32_t LParam) {
+        Queue(FromSystemId(SystemWindowId), Msg, WParam, LParam);
+      },
+      [](uint32_t Msg, uint32_t WParam, uint32_t LParam) {
+        std::lock_guard Guard(LiveWindowsLock);
+        for (auto &[Id, Window] : LiveWindows) Queue(Window, Msg, WParam, LParam);
+      }};
+  return Queues;
+}
+
 void TranslateEvent(const SDL_Event &Event) {
   if (Event.type == PostedEventType()) {
     TQueuedMessage Queued;
@@ -194,7 +208,7 @@ void TranslateEvent(const SDL_Event &Event) {
             Queue(Window, WM_SIZE, Kind, MakeLong(static_cast<uint32_t>(Width), static_cast<uint32_t>(Height)));
           }
           break;
-        default: break;
+        default: TranslateInputEvent(Event, InputQueue()); break;
       }
       break;
     }
@@ -220,7 +234,7 @@ void TranslateEvent(const SDL_Event &Event) {
         Queue(Window, WM_CHAR, static_cast<unsigned char>(Char), 1);
       break;
     }
-    default: break;
+    default: TranslateInputEvent(Event, InputQueue()); break;
   }
 }
 
@@ -418,6 +432,19 @@ bool PeekMessage(TQueuedMessage &Out) {
   }
   Out = Translated.front();
   Translated.pop_front();
+  return true;
+}
+
+bool WaitMessage(int TimeoutMilliseconds) {
+  SetQueueHints();
+  if (!Translated.empty()) return true;
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+  SDL_Event Event;
+  const int Got = TimeoutMilliseconds < 0 ? SDL_WaitEvent(&Event) : SDL_WaitEventTimeout(&Event, TimeoutMilliseconds);
+  if (Got == 0) return false;
+  // The event's messages join the queue behind any taken before; an event that stands
+  // for no message still ends the wait.
+  TranslateEvent(Event);
   return true;
 }
 

@@ -147,6 +147,10 @@ struct TQueuedMessage {
 // Takes the next waiting message, if any, without waiting (one message per call: an SDL
 // event that stands for several messages is handed out over several calls).
 bool PeekMessage(TQueuedMessage &Out);
+// Waits until a message is waiting, at most TimeoutMilliseconds (negative: no limit),
+// without using the processor meanwhile; true when one is waiting. The message stays in
+// the queue for PeekMessage.
+bool WaitMessage(int TimeoutMilliseconds);
 // Hands the message to its window's procedure and returns its Result; a message for a
 // window that no longer exists is dropped (Result 0). A string posted with the message
 // and not taken by the procedure is freed when this returns.

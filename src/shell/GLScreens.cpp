@@ -151,7 +151,11 @@ void TGLScreen::Run() {
   while (!FTerminated) {
     TQueuedMessage Queued;
     if (!PeekMessage(Queued)) {
-      Idle();
+      const int Wait = IdleWait();
+      if (Wait == 0)
+        Idle();
+      else
+        WaitMessage(Wait);
       continue;
     }
     if (Queued.Message.Msg == WM_QUIT) {

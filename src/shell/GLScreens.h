@@ -99,7 +99,8 @@ class TGLScreen : public TComponent {
   void DestroyScreenWindow();
   bool HandleAllocated() const { return FHandle != nullptr; }
   // Shows the window and takes messages one at a time until Terminated, calling Idle
-  // whenever none is waiting. Returns with the window still alive.
+  // whenever none is waiting (unless IdleWait asks to wait for one). Returns with the
+  // window still alive.
   void Run();
 
   // Finds the handler for Message.Msg in MessageTable() and its ancestors, else DefaultHandler.
@@ -143,6 +144,10 @@ class TGLScreen : public TComponent {
   virtual void BeforeCreateWindow() {}
   virtual void BeforeDestroyWindow() {}
   virtual void Idle() {}
+  // Asked whenever no message is waiting, before Idle: 0 runs Idle now; a positive number
+  // waits that many milliseconds for a message first (then asks again), a negative one
+  // waits for a message however long it takes. The base class never waits.
+  virtual int IdleWait() { return 0; }
 
  protected:
   // Handlers; descendants may call them from their own.

@@ -1,10 +1,12 @@
 #include "shell/WinKelto.h"
 
 #include "engine/Geometry.h"
+#include "options/Controls.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
+#include "platform/Input.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "sound/SoundSystem.h"
@@ -20,7 +22,6 @@ namespace {
 
 constexpr const char *MenuSound = "Data\\Menu.mp3";
 constexpr const char *FullscreenError = "Error switching to fullscreen.";
-constexpr float SteerSpeed = 0.015f;  // units per ms
 constexpr float CameraStep = 0.1f;    // units per frame
 constexpr float CameraTurn = 0.01f;   // radians per frame
 
@@ -46,7 +47,12 @@ const TMessageTable &TKeltoScreen::StaticMessageTable() {
                                     {WM_CHAR, MessageHandler(&TKeltoScreen::WMChar)},
                                     {WM_SETGLDRIVER, MessageHandler(&TKeltoScreen::WMSetGLDriver)},
                                     {WM_SETSTENCILBITS, MessageHandler(&TKeltoScreen::WMSetStencilBits)},
-                                    {WM_SETFULLSCREEN, MessageHandler(&TKeltoScreen::WMSetFullscreen)}}};
+                                    {WM_SETFULLSCREEN, MessageHandler(&TKeltoScreen::WMSetFullscreen)},
+                                    {WM_ACTIVATE, MessageHandler(&TKeltoScreen::WMActivate)},
+                                    {WM_INPUT, MessageHandler(&TKeltoScreen::WMInput)},
+                                    {WM_LBUTTONDOWN, MessageHandler(&TKeltoScreen::WMLButtonDown)},
+                                    {WM_GAMEPADBUTTONDOWN, MessageHandler(&TKeltoScreen::WMGamepadButtonDown)},
+                                    {WM_GAMEPADREMOVED, MessageHandler(&TKeltoScreen::WMGamepadRemoved)}}};
   return Table;
 }
 
@@ -55,6 +61,7 @@ float ElapsedMilliseconds(uint32_t Now, uint32_t Last) { return static_cast<floa
 TKeltoScreen::TKeltoScreen(TComponent *AOwner)
     : TGLScreen((GlobalScreen = this, AOwner)), Callback(std::make_unique<TWinKeltoCallback>(this)) {
   FWinOptions = std::make_unique<TWinKeltoOptions>();
+  FControls = std::make_unique<TControlOptions>();
   SetWidth(GlobalWinOptions->Width());
   SetHeight(GlobalWinOptions->Height());
   SetColorBits(GlobalWinOptions->ColorBits());
@@ -78,6 +85,8 @@ TKeltoScreen::TKeltoScreen(TComponent *AOwner)
 TKeltoScreen::~TKeltoScreen() {
   DestroyScreenWindow();  // through BeforeDestroyWindow: the game system goes with the window
   Callback.reset();
+  EnableGamepads(false);
+  FControls.reset();
   FWinOptions.reset();
   GlobalScreen = nullptr;
 }
@@ -117,9 +126,12 @@ void TKeltoScreen::AfterCreateWindow() {
   int ClientWidth = 0, ClientHeight = 0;
   Handle()->GetClientSize(ClientWidth, ClientHeight);
   Resize(ClientWidth, ClientHeight);
+  FVSyncApplied = false;  // a new context starts with the driver's own swap setting
+  ApplyControls();
 }
 
 void TKeltoScreen::BeforeDestroyWindow() {
+  CaptureMouse(Handle(), false);
   if (GlobalOptions != nullptr) FCarriedOptions = GlobalOptions->SaveToStream();
   FSystem.reset();  // the context is still current: the objects free their GL names
   if (GlobalWinOptions->Fullscreen()) {
@@ -143,16 +155,37 @@ void TKeltoScreen::Resize(int AWidth, int AHeight) {
 void TKeltoScreen::RenderFrame() {
   GlobalSystem->Render();
   glFlush();
+  if (ScreenshotWanted) SaveScreenshot();
   SwapBuffers(DC());
 }
 
 void TKeltoScreen::Idle() {
+  if (Resting()) {
+    DrawStill();
+    return;
+  }
   try {
+    ApplyControls();
+    if (FRested) {
+      // Time spent resting is no game time, and no frame time either.
+      FRested = false;
+      LastFrameTime = FPSTime = TimeGetTime();
+      FrameCount = 0;
+      Pacer.Restart();
+    }
+    Pacer.FrameStarted();
+    UpdateMouseCapture();
     const uint32_t Now = TimeGetTime();
     const float DeltaTime = ElapsedMilliseconds(Now, LastFrameTime);
-    ProcessKeys();
-    GlobalSystem->Update(DeltaTime);
+    FrameTime = DeltaTime;
+    if (GlobalSystem->Paused) {
+      GlobalSystem->CreditsTime += DeltaTime;  // credits chosen over a held point still roll
+    } else {
+      ProcessKeys();
+      GlobalSystem->Update(DeltaTime);
+    }
     RenderFrame();
+    FNeedsRedraw = false;
     ++FrameCount;
     const uint32_t Period = Now - FPSTime;
     if (Period > 1000) {
@@ -178,6 +211,7 @@ void TKeltoScreen::ProcessKeys() {
     if (Keys[VK_RIGHT]) V.y -= SteerSpeed;
     if (Keys[VK_DOWN]) V.x += SteerSpeed;
     if (Keys[VK_UP]) V.x -= SteerSpeed;
+    AddSteering(V);
     S.Paddles[0]->FVelocity = V;
   }
 
@@ -199,6 +233,7 @@ void TKeltoScreen::WMPaint(TMessage &Message) {
 void TKeltoScreen::WMKeyDown(TMessage &Message) {
   DefaultHandler(Message);
   Keys[Message.WParam & 0xFFFF] = true;
+  HandleGameKey(Message);
   if (GlobalSystem == nullptr || !GlobalSystem->MenuShown) return;
   if (Message.WParam == VK_UP) {
     GlobalSystem->Menu->SelectPrevious();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/KeltoEngine.h"
+#include "platform/FramePacer.h"
 #include "platform/Messages.h"
 #include "shell/GLScreens.h"
 
@@ -23,6 +24,7 @@ class TKeltoScreen;
 class TExecutor;
 class TSystem;
 class TWinKeltoOptions;
+class TControlOptions;
 
 // The window's own messages. WParam of WM_SETGLDRIVER names the driver (see
 // PostDriverName); WM_SETSTENCILBITS carries the new stencil bits in WParam;
@@ -67,6 +69,8 @@ class TKeltoScreen : public TGLScreen {
 
   // Once per frame, before the update: paddle steering and free-camera keys.
   void ProcessKeys();
+  // The cursor keys' paddle speed per axis, units per ms; no device steers faster.
+  static constexpr float SteerSpeed = 0.015f;
 
   std::vector<bool> Keys = std::vector<bool>(65536);  // by virtual-key code: held down
   uint32_t LastFrameTime = 0;  // ms timer reading at the start of the frame being timed
@@ -81,6 +85,37 @@ class TKeltoScreen : public TGLScreen {
   void BeforeCreateWindow() override;
   void BeforeDestroyWindow() override;
   void Idle() override;
+  // Waits for messages while the game rests (see Resting) and until a paced frame is due.
+  int IdleWait() override;
+  // Notes which messages may change the picture, then dispatches.
+  void WndProc(TMessage &Message) override;
+
+  // The game rests, drawing nothing new and using no processor time, while its window is
+  // minimised, while it is in the background (when PauseOnFocusLoss is set) and while a
+  // point is paused (unless the credits roll over it).
+  bool Resting() const;
+  // Captures the pointer while the player can steer with it (a point runs, nothing is shown
+  // over it, the window has the focus, mouse steering is on), releases it otherwise.
+  void UpdateMouseCapture();
+  // Paddle velocity from the mouse motion gathered since the last frame and from the
+  // controllers, added to V (units per ms); each component then held to the keys' limit.
+  void AddSteering(TVector3 &V);
+  // P, Pause and F12 on key-down (not on auto-repeat); other keys do nothing here.
+  void HandleGameKey(TMessage &Message);
+  // Keys and buttons that act on the game as typed characters and menu moves do.
+  void TogglePause();
+  void MoveMenuSelection(int Step);  // -1 up, +1 down, wrapping; plays the menu sound
+  void TypeCharacter(char Key);      // as if Key was typed (WMChar)
+  // Saves the back buffer of the frame just drawn as a PNG picture and reports it.
+  void SaveScreenshot();
+
+  float FrameTime = 0;             // ms since the last frame, as handed to Update
+  int32_t MouseMotionX = 0;        // captured mouse motion since the last frame, pixels
+  int32_t MouseMotionY = 0;
+  bool WindowFocused = true;       // until the system says otherwise
+  bool WindowMinimised = false;
+  bool ScreenshotWanted = false;   // F12: the next frame drawn is saved
+  TFramePacer Pacer;
 
  protected:
   void WMPaint(TMessage &Message);
@@ -90,9 +125,22 @@ class TKeltoScreen : public TGLScreen {
   void WMSetGLDriver(TMessage &Message);
   void WMSetStencilBits(TMessage &Message);
   void WMSetFullscreen(TMessage &Message);
+  void WMActivate(TMessage &Message);
+  void WMInput(TMessage &Message);
+  void WMLButtonDown(TMessage &Message);
+  void WMGamepadButtonDown(TMessage &Message);
+  void WMGamepadRemoved(TMessage &Message);
 
  private:
   std::unique_ptr<TWinKeltoOptions> FWinOptions;  // also reachable as GlobalWinOptions
+  std::unique_ptr<TControlOptions> FControls;     // also reachable as GlobalControls
+  // Applies the pacing, swap and controller settings, as the console may have changed them.
+  void ApplyControls();
+  // Draws the current picture again without advancing anything, when it may have changed.
+  void DrawStill();
+  bool FNeedsRedraw = true;  // a message may have changed what a resting game shows
+  bool FRested = false;      // the last frame loop iteration rested: time the next frame afresh
+  bool FVSyncApplied = false;
   std::unique_ptr<TSystem> FSystem;               // also reachable as GlobalSystem
   // The options the next game system starts from: those read at start-up, then those of
   // the game system torn down by the last rebuild, so that what the console changed

@@ -1,5 +1,6 @@
 #include "world/KeltoExecutor.h"
 
+#include "options/Controls.h"
 #include "options/KeltoOptions.h"
 #include "platform/DataFolder.h"
 #include "platform/Exceptions.h"
@@ -34,6 +35,8 @@ std::string LocalPath(const std::string &Path) { return DataFileName(Path); }
 
 TKeltoExecutor::TKeltoExecutor(TComponent *AOwner) : TExecutor(AOwner) {
   if (GlobalOptions != nullptr) AddTarget(GlobalOptions);
+  // The control settings, where the game window keeps some, are reached the same way.
+  if (GlobalControls != nullptr) AddTarget(GlobalControls);
 }
 
 const TClassInfo &TKeltoExecutor::StaticClassInfo() {

@@ -1,7 +1,7 @@
 // The game's console: the command executor with the game's settings published as
 // properties (rendering switches, time factor, level, particle tuning) and the game's
-// console commands as methods. The options object is its one further target, so every
-// option can be set from the console too (nothing is saved).
+// console commands as methods. The options object and the control settings are its
+// further targets, so every option can be set from the console too (nothing is saved).
 //
 // The player opens it with C; typed characters then go to KeyPress, and submitting a line
 // (even an empty one) closes it again. Main thread only.
@@ -12,7 +12,7 @@
 
 class TKeltoExecutor : public TExecutor {
  public:
-  // Adds GlobalOptions (which must exist) as the target.
+  // Adds GlobalOptions (which must exist) and GlobalControls (when it exists) as targets.
   explicit TKeltoExecutor(TComponent *AOwner = nullptr);
 
   const TClassInfo &ClassInfo() const override { return StaticClassInfo(); }

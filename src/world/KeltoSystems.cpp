@@ -199,6 +199,7 @@ void TSystem::SetDemoMode(bool Demo) {
 void TSystem::Restart(bool Demo) {
   SetDemoMode(Demo);
   RoundState = 0;
+  Paused = false;
   if (!Demo) {  // in the demo the texts and the tint of the last point stay
     MessageText.clear();
     SubText.clear();

@@ -103,6 +103,18 @@ class TSystem : public TBasicSystem {
   bool ShowingCredits = false;
   float CreditsTime = 0;  // real (unscaled) ms since the credits started
   std::unique_ptr<TBackground> Background;
+  // A running point is held: the game window stops advancing the world, the view is dimmed
+  // and "PAUSED" shows. Only set while a point runs; every Restart clears it.
+  bool Paused = false;
+
+  // Holds or continues the running point; false (nothing changed) when no point runs
+  // (demo, point over), the menu or the credits are shown, or the console is open.
+  bool TogglePause();
+  // Holds the running point if one runs (the menu and console do not matter); true when
+  // the game is paused afterwards.
+  bool PauseRunningPoint();
+  // A point is being played by the player (not the demo, not after the point).
+  bool PointRunning() const { return !DemoMode && RoundState == 0; }
 
  private:
   // Frees the owned objects in their fixed order (also when construction fails halfway).

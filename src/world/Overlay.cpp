@@ -1,6 +1,7 @@
 // The text overlay, drawn in the scene's projection at eye depth -1 (where the view spans
 // x from -0.6213 to 0.6213 and y from -0.4142 to 0.4142).
 #include <cmath>
+#include <string>
 
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr float CreditsFadeOut = 250;    // ms of real time
 constexpr float CreditsEnd = 8000;       // the text has risen out of view
 constexpr float CreditsFadeIn = 8250;    // the overlay is back
+
+const std::string PausedText = "PAUSED";
+const std::string PausedSubText = "Press P to continue";
 
 void TextColour(float Alpha) { glColor4f(1.0f, 0.9f, 1.0f, Alpha); }
 
@@ -63,15 +67,18 @@ void TSystem::DrawOverlay() {
   }
 
   if (!MenuShown) {
+    // A point only pauses while it runs, when the title texts are empty.
+    const std::string &Title = Paused ? PausedText : MessageText;
+    const std::string &Sub = Paused ? PausedSubText : SubText;
     glLoadIdentity();
     glTranslatef(0, 0, -1);
     glScalef(0.1f, 0.1f, 1);
     TextColour(F);
-    Font->DrawText(MessageText, 2, 0, 0, 2, Width, Height);
+    Font->DrawText(Title, 2, 0, 0, 2, Width, Height);
     glLoadIdentity();
     glTranslatef(0, 0, -1);
     glScalef(0.05f, 0.05f, 1);
-    Font->DrawText(SubText, 2, 0, -1.5f, 2, Width, Height);
+    Font->DrawText(Sub, 2, 0, -1.5f, 2, Width, Height);
   }
 
   if (Executor->Active) {

@@ -38,7 +38,8 @@ void TSystem::Render() {
 
   static constexpr std::array<float, 4> NoTint = {0, 0, 0, 0};
   if (std::memcmp(OverlayColour.data(), NoTint.data(), sizeof NoTint) != 0) DrawTintQuad(OverlayColour);
-  if (MenuShown) DrawTintQuad({0.3f, 0.3f, 0.3f, 0.5f});
+  // A paused point is dimmed like the menu, once when both show.
+  if (MenuShown || Paused) DrawTintQuad({0.3f, 0.3f, 0.3f, 0.5f});
   DrawOverlay();
   ReportGLErrors();
 }

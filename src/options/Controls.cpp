@@ -1,0 +1,165 @@
+#include "options/Controls.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "options/OptionStorage.h"
+#include "platform/Exceptions.h"
+
+TControlOptions *GlobalControls = nullptr;
+
+namespace {
+
+std::string_view Trim(std::string_view Text) {
+  const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; };
+  while (!Text.empty() && Blank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && Blank(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+std::optional<bool> ParseBoolean(std::string_view Text) {
+  for (const char *Word : {"true", "yes", "on", "1"})
+    if (SameText(Text, Word)) return true;
+  for (const char *Word : {"false", "no", "off", "0"})
+    if (SameText(Text, Word)) return false;
+  return std::nullopt;
+}
+
+// The whole text as a finite decimal in '.' notation, whatever the locale.
+std::optional<float> ParseDecimal(std::string_view Text) {
+  if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
+  float Value = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value, std::chars_format::fixed);
+  if (Error != std::errc() || End != Text.data() + Text.size() || !std::isfinite(Value)) return std::nullopt;
+  return Value;
+}
+
+std::optional<int32_t> ParseWhole(std::string_view Text) {
+  if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
+  int32_t Value = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value, 10);
+  if (Error != std::errc() || End != Text.data() + Text.size()) return std::nullopt;
+  return Value;
+}
+
+bool SensitivityInRange(float Value) { return Value >= 0 && Value <= TControlOptions::MaxMouseSensitivity; }
+bool FrameRateInRange(int32_t Value) { return Value >= 0 && Value <= TControlOptions::MaxMaxFrameRate; }
+
+const char *BooleanText(bool Value) { return Value ? "true" : "false"; }
+
+}  // namespace
+
+TControlOptions::TControlOptions() {
+  GlobalControls = this;
+  Load();
+}
+
+TControlOptions::~TControlOptions() {
+  if (GlobalControls == this) GlobalControls = nullptr;
+}
+
+const TClassInfo &TControlOptions::StaticClassInfo() {
+  static const TClassInfo Info = [] {
+    using Self = TControlOptions;
+    TClassInfo I{"TControlOptions", &TComponent::StaticClassInfo(), {}, {}};
+    auto &P = I.Properties;
+    P.push_back(publish::Single<Self>(
+        "MouseSensitivity", [](const Self &S) { return S.FMouseSensitivity; },
+        [](Self &S, float V) { S.SetMouseSensitivity(V); }));
+    P.push_back(publish::Boolean<Self>(
+        "Gamepad", [](const Self &S) { return S.FGamepad; }, [](Self &S, bool V) { S.FGamepad = V; }));
+    P.push_back(publish::Boolean<Self>(
+        "PauseOnFocusLoss", [](const Self &S) { return S.FPauseOnFocusLoss; },
+        [](Self &S, bool V) { S.FPauseOnFocusLoss = V; }));
+    P.push_back(publish::Integer<Self>(
+        "MaxFrameRate", [](const Self &S) { return S.FMaxFrameRate; },
+        [](Self &S, int32_t V) { S.SetMaxFrameRate(V); }));
+    P.push_back(publish::Boolean<Self>(
+        "VSync", [](const Self &S) { return S.FVSync; }, [](Self &S, bool V) { S.FVSync = V; }));
+    return I;
+  }();
+  return Info;
+}
+
+void TControlOptions::SetMouseSensitivity(float Value) {
+  if (!SensitivityInRange(Value)) throw EConvertError(Format("Invalid parameter: %g", static_cast<double>(Value)));
+  FMouseSensitivity = Value;
+}
+
+void TControlOptions::SetMaxFrameRate(int32_t Value) {
+  if (!FrameRateInRange(Value)) throw EConvertError(Format("Invalid parameter: %d", Value));
+  FMaxFrameRate = Value;
+}
+
+void TControlOptions::Clear() {
+  FMouseSensitivity = DefaultMouseSensitivity;
+  FGamepad = true;
+  FPauseOnFocusLoss = true;
+  FMaxFrameRate = 0;
+  FVSync = false;
+}
+
+void TControlOptions::Load() {
+  LoadStoredValue(ValueName, [this](const std::vector<uint8_t> &Bytes) {
+    LoadFromText(std::string_view(reinterpret_cast<const char *>(Bytes.data()), Bytes.size()));
+  });
+}
+
+void TControlOptions::LoadFromText(std::string_view Text) {
+  Clear();
+  while (!Text.empty()) {
+    const size_t End = Text.find('\n');
+    std::string_view Line = Text.substr(0, End);
+    Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
+    Line = Trim(Line);
+    if (Line.empty() || Line.front() == '#' || Line.front() == ';') continue;
+    const size_t Equals = Line.find('=');
+    if (Equals == std::string_view::npos) continue;
+    const std::string_view Key = Trim(Line.substr(0, Equals));
+    const std::string_view Value = Trim(Line.substr(Equals + 1));
+    if (SameText(Key, "MouseSensitivity")) {
+      if (const auto V = ParseDecimal(Value); V && SensitivityInRange(*V)) FMouseSensitivity = *V;
+    } else if (SameText(Key, "Gamepad")) {
+      if (const auto V = ParseBoolean(Value)) FGamepad = *V;
+    } else if (SameText(Key, "PauseOnFocusLoss")) {
+      if (const auto V = ParseBoolean(Value)) FPauseOnFocusLoss = *V;
+    } else if (SameText(Key, "MaxFrameRate")) {
+      if (const auto V = ParseWhole(Value); V && FrameRateInRange(*V)) FMaxFrameRate = *V;
+    } else if (SameText(Key, "VSync")) {
+      if (const auto V = ParseBoolean(Value)) FVSync = *V;
+    }
+  }
+}
+
+std::string TControlOptions::SaveToText() const {
+  // Enough digits that the value reads back exactly, without a locale's separator.
+  char Sensitivity[32];
+  const auto Written = std::to_chars(Sensitivity, Sensitivity + sizeof Sensitivity, FMouseSensitivity,
+                                     std::chars_format::fixed);
+  std::string SensitivityText(Sensitivity, Written.ptr);
+  if (SensitivityText.find('.') == std::string::npos) SensitivityText += ".0";
+  return "# Kelto3D controls, written by Kelto3DConfig. One key=value a line; '#' or ';' starts\n"
+         "# a comment. A missing or unreadable line takes its default.\n"
+         "\n"
+         "# Paddle speed per pixel of mouse motion, 0 to 100 (1.0 = standard, 0 = no mouse steering).\n"
+         "MouseSensitivity=" + SensitivityText + "\n"
+         "\n"
+         "# Steer and use the menu with a game controller: true or false.\n"
+         "Gamepad=" + BooleanText(FGamepad) + "\n"
+         "\n"
+         "# Pause a point and stop drawing while the window is in the background: true or false.\n"
+         "PauseOnFocusLoss=" + BooleanText(FPauseOnFocusLoss) + "\n"
+         "\n"
+         "# Frames per second at most, 0 to 1000 (0 = as many as the machine draws).\n"
+         "MaxFrameRate=" + std::to_string(FMaxFrameRate) + "\n"
+         "\n"
+         "# Wait for the display's refresh before showing a frame: true or false.\n"
+         "VSync=" + BooleanText(FVSync) + "\n";
+}
+
+void TControlOptions::Save() const {
+  const std::string Text = SaveToText();
+  SaveStoredValue(ValueName, std::vector<uint8_t>(Text.begin(), Text.end()));
+}

@@ -1,0 +1,237 @@
+// The game window beyond the keyboard: mouse and controller steering, pausing, resting
+// while the game is out of sight, frame pacing and screenshots.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "options/Controls.h"
+#include "platform/Exceptions.h"
+#include "platform/GL.h"
+#include "platform/Input.h"
+#include "platform/Screenshot.h"
+#include "platform/Window.h"
+#include "shell/WinKelto.h"
+#include "sound/SoundSystem.h"
+#include "world/KeltoExecutor.h"
+#include "world/KeltoSystems.h"
+#include "world/OutputMessages.h"
+#include "world/glMenu.h"
+
+namespace {
+
+constexpr const char *MenuSound = "Data\\Menu.mp3";
+// Paddle movement per pixel of mouse motion at MouseSensitivity 1, world units: a sweep of
+// about 330 pixels crosses the tube's free width.
+constexpr float MouseUnitsPerPixel = 0.03f;
+// Stick deflection (0 to 1) below which a controller does not steer; beyond it the
+// deflection is scaled so that steering grows from 0 at the dead zone to full at the rim.
+constexpr float StickDeadZone = 0.25f;
+// Longest frame time that spreads one frame's mouse motion, ms: after a stall the motion
+// is not squeezed into a crawl.
+constexpr float MinMouseFrameTime = 1.0f;
+
+int16_t Signed16(uint32_t Word) { return static_cast<int16_t>(static_cast<uint16_t>(Word)); }
+
+}  // namespace
+
+bool TKeltoScreen::Resting() const {
+  if (GlobalSystem == nullptr) return false;
+  if (WindowMinimised) return true;
+  if (!WindowFocused && FControls->PauseOnFocusLoss()) return true;
+  return GlobalSystem->Paused && !GlobalSystem->ShowingCredits;
+}
+
+void TKeltoScreen::UpdateMouseCapture() {
+  const TSystem *S = GlobalSystem;
+  const bool Wanted = S != nullptr && HandleAllocated() && WindowFocused && !WindowMinimised &&
+                      FControls->MouseSensitivity() > 0 && S->PointRunning() && !S->Paused && !S->MenuShown &&
+                      !S->ShowingCredits && !S->Executor->Active;
+  if (!Wanted) MouseMotionX = MouseMotionY = 0;
+  if (Wanted != MouseCaptured()) CaptureMouse(Handle(), Wanted);
+}
+
+void TKeltoScreen::ApplyControls() {
+  Pacer.SetRate(FControls->MaxFrameRate());
+  if (FControls->VSync() != FVSyncApplied && RC() != nullptr) {
+    // Drivers that refuse keep their own setting; the game runs either way.
+    SetSwapInterval(FControls->VSync());
+    FVSyncApplied = FControls->VSync();
+  }
+  EnableGamepads(FControls->Gamepad());
+}
+
+int TKeltoScreen::IdleWait() {
+  if (GlobalSystem == nullptr) return 0;
+  if (Resting()) {
+    UpdateMouseCapture();
+    if (FNeedsRedraw && !WindowMinimised) return 0;  // Idle draws the still picture once
+    FRested = true;
+    return -1;
+  }
+  // Messages are taken while most of the wait passes; the last stretch is slept exactly.
+  const int64_t Left = Pacer.MicrosecondsToNextFrame();
+  if (Left > 2000) return static_cast<int>((Left - 1000) / 1000);
+  Pacer.SleepUntilDue();
+  return 0;
+}
+
+void TKeltoScreen::DrawStill() {
+  FRested = true;
+  UpdateMouseCapture();
+  if (WindowMinimised || !FNeedsRedraw) return;
+  FNeedsRedraw = false;
+  try {
+    RenderFrame();
+  } catch (const std::exception &E) {
+    if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("ERROR: ") + E.what());
+  }
+}
+
+void TKeltoScreen::WndProc(TMessage &Message) {
+  if (Message.Msg != WM_MOUSEMOVE && Message.Msg != WM_INPUT) FNeedsRedraw = true;
+  TGLScreen::WndProc(Message);
+}
+
+void TKeltoScreen::AddSteering(TVector3 &V) {
+  const float Sensitivity = FControls->MouseSensitivity();
+  if ((MouseMotionX != 0 || MouseMotionY != 0) && Sensitivity > 0) {
+    // The motion of one frame spread over the frame: right is -y, down is +x, as the keys.
+    const float Scale = MouseUnitsPerPixel * Sensitivity / std::max(FrameTime, MinMouseFrameTime);
+    V.x += static_cast<float>(MouseMotionY) * Scale;
+    V.y -= static_cast<float>(MouseMotionX) * Scale;
+  }
+  MouseMotionX = MouseMotionY = 0;
+
+  if (GamepadCount() > 0) {
+    const TGamepadState G = ReadGamepads();
+    const float Deflection = std::hypot(G.StickX, G.StickY);
+    if (Deflection > StickDeadZone) {
+      const float Gain = std::min(1.0f, (Deflection - StickDeadZone) / (1 - StickDeadZone)) / Deflection;
+      V.x += G.StickY * Gain * SteerSpeed;
+      V.y -= G.StickX * Gain * SteerSpeed;
+    }
+    if (G.Left) V.y += SteerSpeed;
+    if (G.Right) V.y -= SteerSpeed;
+    if (G.Down) V.x += SteerSpeed;
+    if (G.Up) V.x -= SteerSpeed;
+  }
+  // Every device together is no faster than the cursor keys.
+  V.x = std::clamp(V.x, -SteerSpeed, SteerSpeed);
+  V.y = std::clamp(V.y, -SteerSpeed, SteerSpeed);
+}
+
+void TKeltoScreen::TogglePause() {
+  if (GlobalSystem == nullptr || !GlobalSystem->TogglePause()) return;
+  UpdateMouseCapture();
+}
+
+void TKeltoScreen::MoveMenuSelection(int Step) {
+  if (Step < 0)
+    GlobalSystem->Menu->SelectPrevious();
+  else
+    GlobalSystem->Menu->SelectNext();
+  GlobalSystem->Sound->PlaySound(MenuSound);
+}
+
+void TKeltoScreen::TypeCharacter(char Key) {
+  TMessage Message;
+  Message.Msg = WM_CHAR;
+  Message.WParam = static_cast<uint8_t>(Key);
+  WMChar(Message);
+}
+
+void TKeltoScreen::HandleGameKey(TMessage &Message) {
+  if (GlobalSystem == nullptr || (Message.LParam & 0x40000000u) != 0) return;  // not for auto-repeat
+  const uint32_t Key = Message.WParam & 0xFFFF;
+  if (Key == VK_F1 + 11) {  // F12
+    ScreenshotWanted = true;
+  } else if ((Key == 'P' || Key == VK_PAUSE) && !GlobalSystem->Executor->Active) {
+    TogglePause();
+  }
+}
+
+void TKeltoScreen::WMActivate(TMessage &Message) {
+  WindowFocused = LoWord(Message.WParam) != WA_INACTIVE;
+  WindowMinimised = HiWord(Message.WParam) != 0;
+  if (GlobalSystem != nullptr && (WindowMinimised || (!WindowFocused && FControls->PauseOnFocusLoss())))
+    GlobalSystem->PauseRunningPoint();
+  UpdateMouseCapture();
+}
+
+void TKeltoScreen::WMInput(TMessage &Message) {
+  if (!MouseCaptured()) return;
+  MouseMotionX += Signed16(LoWord(Message.LParam));
+  MouseMotionY += Signed16(HiWord(Message.LParam));
+}
+
+void TKeltoScreen::WMLButtonDown(TMessage &Message) {
+  if (GlobalSystem == nullptr || GlobalSystem->Executor->Active) return;
+  TypeCharacter(' ');
+}
+
+void TKeltoScreen::WMGamepadButtonDown(TMessage &Message) {
+  if (GlobalSystem == nullptr || GlobalSystem->Executor->Active) return;
+  TSystem &S = *GlobalSystem;
+  switch (Message.WParam) {
+    case gbDPadUp:
+    case gbDPadDown:
+      if (S.MenuShown) MoveMenuSelection(Message.WParam == gbDPadUp ? -1 : 1);
+      break;
+    case gbA: TypeCharacter(S.MenuShown ? '\r' : ' '); break;
+    case gbB: TypeCharacter('\x1b'); break;
+    case gbStart:
+      if (!S.MenuShown && (S.Paused || (S.PointRunning() && !S.ShowingCredits)))
+        TogglePause();
+      else
+        TypeCharacter('\x1b');
+      break;
+    default: break;
+  }
+}
+
+void TKeltoScreen::WMGamepadRemoved(TMessage &Message) {
+  if (GlobalSystem != nullptr) GlobalSystem->PauseRunningPoint();
+  UpdateMouseCapture();
+}
+
+void TKeltoScreen::SaveScreenshot() {
+  ScreenshotWanted = false;
+  int Width = 0, Height = 0;
+  Handle()->GetClientSize(Width, Height);
+  std::string Error;
+  std::filesystem::path Path;
+  const std::filesystem::path Pictures = PicturesFolder();
+  std::error_code Code;
+  if (Pictures.empty()) {
+    Error = "no pictures folder (HOME is not set)";
+  } else if (std::filesystem::create_directories(Pictures / "Kelto3D", Code); Code) {
+    Error = "cannot create " + (Pictures / "Kelto3D").string() + ": " + Code.message();
+  } else if (Width <= 0 || Height <= 0) {
+    Error = "the window has no picture";
+  } else {
+    // The back buffer still holds the frame just drawn; rows come bottom-up.
+    std::vector<uint8_t> Pixels(static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, Pixels.data());
+    const size_t Row = static_cast<size_t>(Width) * 3;
+    for (int y = 0; y < Height / 2; ++y)
+      std::swap_ranges(Pixels.begin() + static_cast<std::ptrdiff_t>(y * Row),
+                       Pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * Row),
+                       Pixels.begin() + static_cast<std::ptrdiff_t>((Height - 1 - y) * Row));
+    const std::string Name = ScreenshotName(std::time(nullptr));
+    Path = Pictures / "Kelto3D" / Name;
+    // Two pictures within one second get a number.
+    for (int Number = 2; std::filesystem::exists(Path, Code) && Number < 100; ++Number)
+      Path = Pictures / "Kelto3D" / (Name.substr(0, Name.size() - 4) + "-" + std::to_string(Number) + ".png");
+    WritePngFile(Path, Width, Height, Pixels, Error);
+  }
+  if (Error.empty())
+    GlobalSystem->Messages->AddMessage("Screenshot saved: " + Path.filename().string());
+  else
+    GlobalSystem->Messages->AddMessage("Screenshot failed: " + Error);
+  FNeedsRedraw = true;  // a resting game shows the message too
+}
