@@ -1,0 +1,124 @@
+// The control settings file: defaults, what a damaged line leaves, the text written back
+// with its comments, and the store's whole-file replacement.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <string>
+
+#include "TempConfig.h"
+#include "options/Controls.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+struct TValues {
+  float MouseSensitivity = 1;
+  bool Gamepad = true, PauseOnFocusLoss = true;
+  int32_t MaxFrameRate = 0;
+  bool VSync = false;
+};
+
+void ExpectValues(const TControlOptions &C, const TValues &V, const std::string &What) {
+  EXPECT_EQ(C.MouseSensitivity(), V.MouseSensitivity) << What;
+  EXPECT_EQ(C.Gamepad(), V.Gamepad) << What;
+  EXPECT_EQ(C.PauseOnFocusLoss(), V.PauseOnFocusLoss) << What;
+  EXPECT_EQ(C.MaxFrameRate(), V.MaxFrameRate) << What;
+  EXPECT_EQ(C.VSync(), V.VSync) << What;
+}
+
+using ControlsTest = TempConfig;
+
+TEST_F(ControlsTest, NoFileGivesTheDefaults) {
+  TControlOptions Controls;
+  EXPECT_EQ(GlobalControls, &Controls);
+  ExpectValues(Controls, TValues{}, "no file");
+}
+
+TEST_F(ControlsTest, EachLineIsReadOnItsOwnAndDamageFallsBackToTheDefault) {
+  struct Case {
+    std::string Text;
+    TValues Values;
+  };
+  const Case Cases[] = {
+      {"MouseSensitivity=2.5\nGamepad=false\nPauseOnFocusLoss=no\nMaxFrameRate=144\nVSync=on\n",
+       {2.5f, false, false, 144, true}},
+      {"  mousesensitivity =  0.25 \r\n VSYNC\t= TRUE\r\n", {0.25f, true, true, 0, true}},  // case, blanks, CR LF
+      {"# MaxFrameRate=60\n; VSync=true\n[Controls]\nMaxFrameRate=30\n", {1, true, true, 30, false}},
+      {"MaxFrameRate=60\nMaxFrameRate=90\n", {1, true, true, 90, false}},               // the last one wins
+      {"MaxFrameRate=60\nMaxFrameRate=fast\n", {1, true, true, 60, false}},             // ... that is valid
+      {"MaxFrameRate=-1\nMouseSensitivity=-0.5\n", {1, true, true, 0, false}},          // out of range
+      {"MaxFrameRate=1001\nMouseSensitivity=100.5\n", {1, true, true, 0, false}},
+      {"MaxFrameRate=1000\nMouseSensitivity=100\n", {100, true, true, 1000, false}},
+      {"MaxFrameRate=99999999999\nMouseSensitivity=nan\nVSync=maybe\n", {1, true, true, 0, false}},
+      {"MouseSensitivity=1e1\nMouseSensitivity=inf\nMouseSensitivity=1,5\nGamepad=\n", {1, true, true, 0, false}},
+      {"MaxFrameRate=60fps\nMaxFrameRate 60\nUnknown=1\n=true\n", {1, true, true, 0, false}},
+      {"MouseSensitivity=0\n", {0, true, true, 0, false}},
+      {std::string("VSync=true\0\nMaxFrameRate=5", 26), {1, true, true, 5, false}},  // a NUL spoils its line only
+      {"", {}},
+  };
+  for (const Case &C : Cases) {
+    TControlOptions Controls;
+    Controls.LoadFromText(C.Text);
+    ExpectValues(Controls, C.Values, C.Text);
+  }
+}
+
+TEST_F(ControlsTest, ReadingIgnoresTheLocalesDecimalSeparator) {
+  const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale here";
+  TControlOptions Controls;
+  Controls.LoadFromText("MouseSensitivity=1.75\n");
+  Controls.SetMaxFrameRate(1);
+  EXPECT_EQ(Controls.MouseSensitivity(), 1.75f);
+  EXPECT_NE(Controls.SaveToText().find("MouseSensitivity=1.75\n"), std::string::npos);
+  std::setlocale(LC_NUMERIC, Saved.c_str());
+}
+
+TEST_F(ControlsTest, SaveWritesCommentedLinesThatReadBackTheSame) {
+  {
+    TControlOptions Controls;
+    Controls.SetMouseSensitivity(0.1f);
+    Controls.SetGamepad(false);
+    Controls.SetMaxFrameRate(75);
+    Controls.SetVSync(true);
+    Controls.Save();
+  }
+  const auto Stored = ReadValue("Controls.ini");
+  ASSERT_TRUE(Stored);
+  const std::string Text(Stored->begin(), Stored->end());
+  EXPECT_EQ(Text.rfind("# ", 0), 0u) << "opens with a comment";
+  for (const char *Line : {"\nMouseSensitivity=0.1\n", "\nGamepad=false\n", "\nPauseOnFocusLoss=true\n",
+                           "\nMaxFrameRate=75\n", "\nVSync=true\n"})
+    EXPECT_NE(Text.find(Line), std::string::npos) << Line;
+  TControlOptions Again;  // reads the file
+  ExpectValues(Again, {0.1f, false, true, 75, true}, Text);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Controls.ini"}) << "no temporary file is left";
+}
+
+TEST_F(ControlsTest, AFailedSaveNamesTheFileAndLeavesWhatWasThere) {
+  // A folder where the file should be: nothing can replace it, not even as root.
+  std::filesystem::create_directories(Folder() / "Controls.ini" / "inside");
+  TControlOptions Controls;
+  ExpectValues(Controls, TValues{}, "a folder is no settings file");
+  Controls.SetMaxFrameRate(10);
+  try {
+    Controls.Save();
+    ADD_FAILURE() << "saved over a folder";
+  } catch (const ERegistryException &E) {
+    EXPECT_STREQ(E.what(), "Failed to set data for 'Controls.ini'");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(Folder() / "Controls.ini" / "inside"));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Controls.ini"}) << "no temporary file is left";
+}
+
+TEST_F(ControlsTest, SettersRefuseValuesOutOfRange) {
+  TControlOptions Controls;
+  EXPECT_THROW(Controls.SetMaxFrameRate(-1), EConvertError);
+  EXPECT_THROW(Controls.SetMaxFrameRate(1001), EConvertError);
+  EXPECT_THROW(Controls.SetMouseSensitivity(-0.01f), EConvertError);
+  EXPECT_THROW(Controls.SetMouseSensitivity(std::nanf("")), EConvertError);
+  ExpectValues(Controls, TValues{}, "after refusals");
+}
+
+}  // namespace
