@@ -112,6 +112,8 @@ class TKeltoScreen : public TGLScreen {
   float FrameTime = 0;             // ms since the last frame, as handed to Update
   int32_t MouseMotionX = 0;        // captured mouse motion since the last frame, pixels
   int32_t MouseMotionY = 0;
+  float MouseLeadX = 0;            // where the mouse wants the paddle, relative to it, units
+  float MouseLeadY = 0;
   bool WindowFocused = true;       // until the system says otherwise
   bool WindowMinimised = false;
   bool ScreenshotWanted = false;   // F12: the next frame drawn is saved

@@ -29,9 +29,9 @@ constexpr float MouseUnitsPerPixel = 0.03f;
 // Stick deflection (0 to 1) below which a controller does not steer; beyond it the
 // deflection is scaled so that steering grows from 0 at the dead zone to full at the rim.
 constexpr float StickDeadZone = 0.25f;
-// Longest frame time that spreads one frame's mouse motion, ms: after a stall the motion
-// is not squeezed into a crawl.
-constexpr float MinMouseFrameTime = 1.0f;
+// The most mouse motion kept for the paddle to catch up with, world units per axis: the
+// tube's diameter, so that pulling against the wall never winds up a long way back.
+constexpr float MaxMouseLead = 20.0f;
 
 int16_t Signed16(uint32_t Word) { return static_cast<int16_t>(static_cast<uint16_t>(Word)); }
 
@@ -49,7 +49,10 @@ void TKeltoScreen::UpdateMouseCapture() {
   const bool Wanted = S != nullptr && HandleAllocated() && WindowFocused && !WindowMinimised &&
                       FControls->MouseSensitivity() > 0 && S->PointRunning() && !S->Paused && !S->MenuShown &&
                       !S->ShowingCredits && !S->Executor->Active;
-  if (!Wanted) MouseMotionX = MouseMotionY = 0;
+  if (!Wanted) {
+    MouseMotionX = MouseMotionY = 0;
+    MouseLeadX = MouseLeadY = 0;
+  }
   if (Wanted != MouseCaptured()) CaptureMouse(Handle(), Wanted);
 }
 
@@ -96,14 +99,22 @@ void TKeltoScreen::WndProc(TMessage &Message) {
 }
 
 void TKeltoScreen::AddSteering(TVector3 &V) {
-  const float Sensitivity = FControls->MouseSensitivity();
-  if ((MouseMotionX != 0 || MouseMotionY != 0) && Sensitivity > 0) {
-    // The motion of one frame spread over the frame: right is -y, down is +x, as the keys.
-    const float Scale = MouseUnitsPerPixel * Sensitivity / std::max(FrameTime, MinMouseFrameTime);
-    V.x += static_cast<float>(MouseMotionY) * Scale;
-    V.y -= static_cast<float>(MouseMotionX) * Scale;
-  }
+  // The mouse leads, the paddle follows as fast as the keys move it: right is -y, down is
+  // +x, as for the cursor keys. Motion the paddle cannot follow at once is caught up with
+  // over the next frames.
+  const float Scale = MouseUnitsPerPixel * FControls->MouseSensitivity();
+  MouseLeadX = std::clamp(MouseLeadX + static_cast<float>(MouseMotionY) * Scale, -MaxMouseLead, MaxMouseLead);
+  MouseLeadY = std::clamp(MouseLeadY - static_cast<float>(MouseMotionX) * Scale, -MaxMouseLead, MaxMouseLead);
   MouseMotionX = MouseMotionY = 0;
+  const float GameTime = FrameTime * GlobalSystem->TimeFactor;  // what the paddle will move for
+  if (GameTime > 0 && std::isfinite(GameTime) && (MouseLeadX != 0 || MouseLeadY != 0)) {
+    const float Vx = std::clamp(MouseLeadX / GameTime, -SteerSpeed, SteerSpeed);
+    const float Vy = std::clamp(MouseLeadY / GameTime, -SteerSpeed, SteerSpeed);
+    MouseLeadX -= Vx * GameTime;
+    MouseLeadY -= Vy * GameTime;
+    V.x += Vx;
+    V.y += Vy;
+  }
 
   if (GamepadCount() > 0) {
     const TGamepadState G = ReadGamepads();

@@ -136,8 +136,8 @@ TEST_F(InputTest, MouseMotionSteersThePaddleWithinTheKeysSpeed) {
       {2, 0, 1, {0, -0.006f, 0}},      // right is -y, as cursor right
       {0, 3, 1, {0.009f, 0, 0}},       // down is +x, as cursor down
       {-1, -1, 2, {-0.006f, 0.006f, 0}},
-      {50, -50, 1, {-Steer, -Steer, 0}},  // as fast as the keys, no faster
       {0, 0, 1, {0, 0, 0}},
+      {50, -50, 1, {-Steer, -Steer, 0}},  // as fast as the keys, no faster ...
   };
   for (const Case &C : Cases) {
     GlobalControls->SetMouseSensitivity(C.Sensitivity);
@@ -148,6 +148,13 @@ TEST_F(InputTest, MouseMotionSteersThePaddleWithinTheKeysSpeed) {
     EXPECT_NEAR(V.x, C.Velocity.x, 1e-6) << C.Dx << "," << C.Dy;
     EXPECT_NEAR(V.y, C.Velocity.y, 1e-6) << C.Dx << "," << C.Dy;
     EXPECT_EQ(V.z, 0);
+  }
+  // ... and the paddle catches up over the next frames: 1.5 units at 0.15 units a frame.
+  for (int Frame = 1; Frame <= 10; ++Frame) {
+    Screen->ProcessKeys();
+    const float Want = Frame < 10 ? -Steer : 0;
+    EXPECT_NEAR(S().Paddles[0]->FVelocity.x, Want, 1e-5) << "frame " << Frame;
+    EXPECT_NEAR(S().Paddles[0]->FVelocity.y, Want, 1e-5) << "frame " << Frame;
   }
 }
 
