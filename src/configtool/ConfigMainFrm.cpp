@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "options/Controls.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
 
@@ -70,15 +71,18 @@ TConfigForm::TConfigForm(QWidget *Parent)
   Font.setStyleHint(QFont::SansSerif);
   Font.setPixelSize(11);
   setFont(Font);
-  setFixedSize(403, 295);
+  setFixedSize(ConfigWidth, ConfigHeight);
   setSizeGripEnabled(false);
 
   CreateControls();
+  CreateControlsGroup();
   FitCaptions();
 
   FOptions = std::make_unique<TKeltoOptions>();
   FWinOptions = std::make_unique<TWinKeltoOptions>();
   ShowOptions();
+  FControls = std::make_unique<TControlOptions>();
+  ShowControls();
 }
 
 TConfigForm::~TConfigForm() = default;
@@ -184,6 +188,7 @@ bool TConfigForm::SaveOptions() {
   try {
     FOptions->Save();
     FWinOptions->Save();
+    FControls->Save();
     return true;
   } catch (const std::exception &E) {
     ShowError(QString::fromLocal8Bit(E.what()));

@@ -1,13 +1,14 @@
 // The configuration dialog: edits the game's rendering, sound and display options.
 //
 // Opening the dialog reads both option values from the store into GlobalOptions and
-// GlobalWinOptions (which the dialog creates and frees) and shows them. Every control
-// changes its option in memory at once; OK and Apply write "Options" and then
-// "WinOptions", Cancel, Esc and the close box write nothing. StencilShadows has no
-// control: its stored value is written back as it was read.
+// GlobalWinOptions (which the dialog creates and frees) and shows them, and the control
+// settings ("Controls.ini", GlobalControls) in the Controls group below the others. Every
+// control changes its option in memory at once; OK and Apply write "Options", then
+// "WinOptions", then "Controls.ini"; Cancel, Esc and the close box write nothing.
+// StencilShadows has no control: its stored value is written back as it was read.
 //
-// A failed write is shown through ShowError and keeps the dialog open; when "Options"
-// cannot be written, "WinOptions" is not touched. GUI thread only.
+// A failed write is shown through ShowError and keeps the dialog open; a value that cannot
+// be written leaves the ones after it untouched. GUI thread only.
 #pragma once
 
 #include <QDialog>
@@ -18,11 +19,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class TKeltoOptions;
 class TWinKeltoOptions;
+class TControlOptions;
 
 struct TResolution {
   int Width;
@@ -49,6 +53,11 @@ inline constexpr std::array<TColorBits, 3> ColorBitsTable{{
 
 // Shown in the title bar of the dialog and of its error boxes.
 inline constexpr const char *ConfigCaption = "Kelto3D Configuration";
+
+// The dialog's client size: the three option groups and the buttons above, the Controls
+// group below them.
+inline constexpr int ConfigWidth = 403;
+inline constexpr int ConfigHeight = 420;
 
 class TConfigForm : public QDialog {
   Q_OBJECT
@@ -77,6 +86,14 @@ class TConfigForm : public QDialog {
   QGroupBox *GroupBox3;  // sound
   QCheckBox *cbSound;
   QCheckBox *cbMusic;
+  QGroupBox *GroupBox4;  // controls
+  QLabel *lblMouseSensitivity;
+  QDoubleSpinBox *seMouseSensitivity;
+  QLabel *lblMaxFrameRate;
+  QSpinBox *seMaxFrameRate;  // 0 shows "Unlimited"
+  QCheckBox *cbGamepad;
+  QCheckBox *cbPauseOnFocusLoss;
+  QCheckBox *cbVSync;
 
  protected:
   // Tells the user that an operation failed: a modal message box titled ConfigCaption.
@@ -86,6 +103,9 @@ class TConfigForm : public QDialog {
   void CreateControls();
   void FitCaptions();
   void ShowOptions();
+  // The Controls group; its controls come after cbMusic in the tab order.
+  void CreateControlsGroup();
+  void ShowControls();
 
   void OKBtnClick();
   void CancelBtnClick();
@@ -99,12 +119,19 @@ class TConfigForm : public QDialog {
   void cboxModelDetailChange(int Index);
   void cbSoundClick(bool Checked);
   void cbMusicClick(bool Checked);
+  void seMouseSensitivityChange(double Value);
+  void seMaxFrameRateChange(int Value);
+  void cbGamepadClick(bool Checked);
+  void cbPauseOnFocusLossClick(bool Checked);
+  void cbVSyncClick(bool Checked);
 
-  // Writes "Options", then "WinOptions". False (after ShowError) when a write failed.
+  // Writes "Options", then "WinOptions", then "Controls.ini". False (after ShowError) when a
+  // write failed.
   bool SaveOptions();
 
   // Created after the controls exist, freed before them; these are also the process's
   // GlobalOptions and GlobalWinOptions while the dialog lives.
   std::unique_ptr<TKeltoOptions> FOptions;
   std::unique_ptr<TWinKeltoOptions> FWinOptions;
+  std::unique_ptr<TControlOptions> FControls;  // also GlobalControls while the dialog lives
 };

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -476,7 +478,8 @@ TEST_F(ConfigForm, TabVisitsTheButtonsThenEachGroupInOrder) {
                                   Form.cbFullscreen,   Form.cboxResolution, Form.cboxColorBits,
                                   Form.cbShadows,      Form.cboxTextureFilering, Form.cbShowFrameRate,
                                   Form.cboxModelDetail, Form.cbSound,        Form.cbMusic,
-                                  Form.OKBtn};
+                                  Form.seMouseSensitivity, Form.seMaxFrameRate, Form.cbGamepad,
+                                  Form.cbPauseOnFocusLoss, Form.cbVSync,    Form.OKBtn};
   EXPECT_EQ(QApplication::focusWidget(), Order[0]);
   for (size_t I = 1; I < std::size(Order); ++I) {
     Press(QApplication::focusWidget(), Qt::Key_Tab);
@@ -515,9 +518,10 @@ TEST_F(ConfigForm, EnterPressesOKFromAnyControlButAnotherButton) {
 TEST_F(ConfigForm, WindowIsAFixedSizeDialogWithoutMinimiseOrMaximise) {
   TTestForm Form;
   EXPECT_EQ(Form.windowTitle(), "Kelto3D Configuration");
-  EXPECT_EQ(Form.size(), QSize(403, 295));
-  EXPECT_EQ(Form.minimumSize(), QSize(403, 295));
-  EXPECT_EQ(Form.maximumSize(), QSize(403, 295));
+  // As drawn (403 x 295), and taller by the Controls group below everything drawn there.
+  EXPECT_EQ(Form.size(), QSize(403, 420));
+  EXPECT_EQ(Form.minimumSize(), QSize(403, 420));
+  EXPECT_EQ(Form.maximumSize(), QSize(403, 420));
   EXPECT_FALSE(Form.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(Form.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
@@ -563,6 +567,14 @@ TEST_F(ConfigForm, ControlsSitWhereDrawnAndAreNeverNarrower) {
       {Form.GroupBox3, &Form, {208, 168, 185, 81}},
       {Form.cbSound, Form.GroupBox3, {16, 24, 97, 17}},
       {Form.cbMusic, Form.GroupBox3, {16, 48, 97, 17}},
+      {Form.GroupBox4, &Form, {8, 296, 385, 113}},
+      {Form.lblMouseSensitivity, Form.GroupBox4, {16, 24, 90, 13}},
+      {Form.seMouseSensitivity, Form.GroupBox4, {16, 40, 145, 21}},
+      {Form.lblMaxFrameRate, Form.GroupBox4, {16, 72, 78, 13}},
+      {Form.seMaxFrameRate, Form.GroupBox4, {16, 88, 145, 21}},
+      {Form.cbGamepad, Form.GroupBox4, {208, 24, 97, 17}},
+      {Form.cbPauseOnFocusLoss, Form.GroupBox4, {208, 48, 153, 17}},
+      {Form.cbVSync, Form.GroupBox4, {208, 72, 97, 17}},
   };
   for (const TPlace &Place : Places) {
     SCOPED_TRACE(Place.Control->objectName().toStdString());
@@ -609,6 +621,90 @@ TEST_F(ConfigForm, NoCaptionOrListItemIsCutOffInTheDialogsFont) {
     const QRect Label = Group->style()->subControlRect(QStyle::CC_GroupBox, &Option, QStyle::SC_GroupBoxLabel, Group);
     EXPECT_LE(Label.right(), Group->width() - 1) << Group->title().toStdString();
   }
+}
+
+// ---- the Controls group ----
+
+std::string Text(const TBytes &Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
+
+TEST_F(ConfigForm, ControlsGroupSitsBelowEverythingDrawnBefore) {
+  TTestForm Form;
+  EXPECT_EQ(Form.GroupBox4->title(), " Controls ");
+  for (QWidget *Drawn : {static_cast<QWidget *>(Form.GroupBox1), static_cast<QWidget *>(Form.GroupBox2),
+                         static_cast<QWidget *>(Form.GroupBox3), static_cast<QWidget *>(Form.OKBtn)})
+    EXPECT_GT(Form.GroupBox4->geometry().top(), Drawn->geometry().bottom()) << Drawn->objectName().toStdString();
+  EXPECT_LE(Form.GroupBox4->geometry().bottom(), Form.height() - 1);
+  EXPECT_EQ(Form.lblMouseSensitivity->buddy(), Form.seMouseSensitivity);
+  EXPECT_EQ(Form.lblMaxFrameRate->buddy(), Form.seMaxFrameRate);
+}
+
+TEST_F(ConfigForm, ControlsShowTheirDefaultsAndTheStoredFile) {
+  {
+    TTestForm Form;
+    EXPECT_DOUBLE_EQ(Form.seMouseSensitivity->value(), 1.0);
+    EXPECT_EQ(Form.seMaxFrameRate->value(), 0);
+    EXPECT_EQ(Form.seMaxFrameRate->text(), "Unlimited");
+    EXPECT_TRUE(Form.cbGamepad->isChecked());
+    EXPECT_TRUE(Form.cbPauseOnFocusLoss->isChecked());
+    EXPECT_FALSE(Form.cbVSync->isChecked());
+  }
+  EXPECT_FALSE(Stored("Controls.ini")) << "opening writes nothing";
+  const std::string File = "MouseSensitivity=0.5\nGamepad=false\nMaxFrameRate=144\nVSync=true\nPauseOnFocusLoss=x\n";
+  Store("Controls.ini", TBytes(File.begin(), File.end()));
+  TTestForm Form;
+  EXPECT_DOUBLE_EQ(Form.seMouseSensitivity->value(), 0.5);
+  EXPECT_EQ(Form.seMaxFrameRate->value(), 144);
+  EXPECT_FALSE(Form.cbGamepad->isChecked());
+  EXPECT_TRUE(Form.cbPauseOnFocusLoss->isChecked()) << "a damaged line shows the default";
+  EXPECT_TRUE(Form.cbVSync->isChecked());
+}
+
+TEST_F(ConfigForm, ControlsAreStoredByOKAndNotByCancel) {
+  {
+    TTestForm Form;
+    Activate(Form);
+    Form.seMaxFrameRate->setValue(60);
+    Click(Form.cbVSync);
+    Click(Form.CancelBtn);
+  }
+  EXPECT_FALSE(Stored("Controls.ini"));
+  {
+    TTestForm Form;
+    Activate(Form);
+    Form.seMaxFrameRate->setValue(60);
+    Form.seMouseSensitivity->setValue(2.25);
+    Click(Form.cbVSync);
+    Click(Form.cbGamepad);
+    Click(Form.cbPauseOnFocusLoss);
+    Click(Form.OKBtn);
+    EXPECT_TRUE(Form.Errors.empty());
+  }
+  const auto Saved = Stored("Controls.ini");
+  ASSERT_TRUE(Saved);
+  for (const char *Line : {"\nMouseSensitivity=2.25\n", "\nGamepad=false\n", "\nPauseOnFocusLoss=false\n",
+                           "\nMaxFrameRate=60\n", "\nVSync=true\n"})
+    EXPECT_NE(Text(*Saved).find(Line), std::string::npos) << Line << " in\n" << Text(*Saved);
+  EXPECT_TRUE(Stored("Options")) << "the option values are written as before";
+}
+
+TEST_F(ConfigForm, AStoredSensitivityFinerThanTheBoxShowsSurvivesOK) {
+  const std::string File = "MouseSensitivity=0.125\n";
+  Store("Controls.ini", TBytes(File.begin(), File.end()));
+  TTestForm Form;
+  Activate(Form);
+  Click(Form.OKBtn);
+  EXPECT_NE(Text(*Stored("Controls.ini")).find("\nMouseSensitivity=0.125\n"), std::string::npos);
+}
+
+TEST_F(ConfigForm, AControlsFileThatCannotBeWrittenShowsTheErrorAndKeepsTheDialogOpen) {
+  Block("Controls.ini");
+  TTestForm Form;
+  Activate(Form);
+  Click(Form.OKBtn);
+  ASSERT_EQ(Form.Errors.size(), 1u);
+  EXPECT_EQ(Form.Errors[0], "Failed to set data for 'Controls.ini'");
+  EXPECT_TRUE(Form.isVisible());
+  EXPECT_TRUE(Stored("Options")) << "the values before it were written";
 }
 
 }  // namespace
