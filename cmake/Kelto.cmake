@@ -42,10 +42,11 @@ function(kelto_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
 
-# kelto_fuzzer(name SOURCES... DEPS ... SECONDS n): a libFuzzer target (clang builds only),
-# run for a bounded time as a test.
+# kelto_fuzzer(name SOURCES... DEPS ... SECONDS n [SEEDS folder]): a libFuzzer target (clang
+# builds only), run for a bounded time as a test. SEEDS names a folder of inputs to start
+# from; what the fuzzer finds goes to fuzz/<name>_corpus in the build folder, never there.
 function(kelto_fuzzer name)
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS;SEEDS" "SOURCES;DEPS" ${ARGN})
   if(NOT KELTO_FUZZ)
     return()
   endif()
@@ -58,7 +59,13 @@ function(kelto_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   kelto_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(corpus)
+  if(ARG_SEEDS)
+    set(corpus ${CMAKE_BINARY_DIR}/fuzz/${name}_corpus)
+    file(MAKE_DIRECTORY ${corpus})
+    list(APPEND corpus ${ARG_SEEDS})
+  endif()
   add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -print_final_stats=1
-           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+           ${corpus} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 600)
 endfunction()

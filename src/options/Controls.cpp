@@ -85,7 +85,7 @@ const TClassInfo &TControlOptions::StaticClassInfo() {
 
 void TControlOptions::SetMouseSensitivity(float Value) {
   if (!SensitivityInRange(Value)) throw EConvertError(Format("Invalid parameter: %g", static_cast<double>(Value)));
-  FMouseSensitivity = Value;
+  FMouseSensitivity = Value == 0 ? 0.0f : Value;  // never -0
 }
 
 void TControlOptions::SetMaxFrameRate(int32_t Value) {
@@ -120,7 +120,7 @@ void TControlOptions::LoadFromText(std::string_view Text) {
     const std::string_view Key = Trim(Line.substr(0, Equals));
     const std::string_view Value = Trim(Line.substr(Equals + 1));
     if (SameText(Key, "MouseSensitivity")) {
-      if (const auto V = ParseDecimal(Value); V && SensitivityInRange(*V)) FMouseSensitivity = *V;
+      if (const auto V = ParseDecimal(Value); V && SensitivityInRange(*V)) FMouseSensitivity = *V == 0 ? 0.0f : *V;
     } else if (SameText(Key, "Gamepad")) {
       if (const auto V = ParseBoolean(Value)) FGamepad = *V;
     } else if (SameText(Key, "PauseOnFocusLoss")) {
