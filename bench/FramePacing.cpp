@@ -2,6 +2,10 @@
 // in processor time at each rate, and what it costs while it rests (a paused point).
 //
 //   Kelto3DPacing [SECONDS-PER-RATE] [RATE...]     (defaults: 5 s; 0 60 120 144)
+//   Kelto3DPacing --sleep-only [SECONDS-PER-RATE] [RATE...]
+//
+// --sleep-only paces an empty loop (no window, no drawing): the precision of the sleeping
+// alone, what is left when drawing costs nothing.
 //
 // Rate 0 is the uncapped loop. The game runs in a 640 x 480 window through the same steps as
 // its message loop (PeekMessage, IdleWait, WaitMessage, Idle), with the player's stored
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "options/Controls.h"
+#include "platform/FramePacer.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/Window.h"
 #include "shell/WinKelto.h"
@@ -85,10 +90,34 @@ void Report(int Rate, double Seconds, const std::vector<TClock::time_point> &Sta
 }  // namespace
 
 int main(int argc, char **argv) {
-  const double Seconds = argc > 1 ? std::atof(argv[1]) : 5;
+  const bool SleepOnly = argc > 1 && std::string(argv[1]) == "--sleep-only";
+  const int First = SleepOnly ? 2 : 1;
+  const double Seconds = argc > First ? std::atof(argv[First]) : 5;
   std::vector<int> Rates;
-  for (int i = 2; i < argc; ++i) Rates.push_back(std::atoi(argv[i]));
+  for (int i = First + 1; i < argc; ++i) Rates.push_back(std::atoi(argv[i]));
   if (Rates.empty()) Rates = {0, 60, 120, 144};
+
+  if (SleepOnly) {
+    std::printf("# %.1f s per rate, an empty loop paced by sleeping\n", Seconds);
+    std::printf("%-10s %8s %8s %8s %8s %8s %8s\n", "MaxFrame", "frames/s", "mean ms", "sd ms", "p99 off", "max off",
+                "cpu s/s");
+    for (int Rate : Rates) {
+      if (Rate <= 0) continue;
+      TFramePacer Pacer;
+      Pacer.SetRate(Rate);
+      std::vector<TClock::time_point> Starts;
+      const double Cpu0 = ProcessCpuSeconds();
+      const TClock::time_point End = TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                                         std::chrono::duration<double>(Seconds));
+      while (TClock::now() < End) {
+        Pacer.SleepUntilDue();
+        Starts.push_back(TClock::now());
+        Pacer.FrameStarted();
+      }
+      Report(Rate, Seconds, Starts, ProcessCpuSeconds() - Cpu0);
+    }
+    return 0;
+  }
 
   const std::filesystem::path Config = std::filesystem::temp_directory_path() / "kelto-pacing-bench";
   std::filesystem::remove_all(Config);
