@@ -37,7 +37,7 @@ title() {
 }
 # Share of one half of the picture (West or East), in per cent, in the paddles' blue.
 blue() {
-  convert "$work/$1.png" -gravity "$2" -crop 50%x100%+0+0 +repage -fx '(b-r>0.25 && b-g>0.12) ? 1 : 0' \
+  convert "$work/$1.png" -scale 25% -gravity "$2" -crop 50%x100%+0+0 +repage -fx '(b-r>0.25 && b-g>0.12) ? 1 : 0' \
     -format '%[fx:mean*100]' info:
 }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
