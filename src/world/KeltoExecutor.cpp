@@ -35,7 +35,7 @@ std::string LocalPath(const std::string &Path) { return DataFileName(Path); }
 
 TKeltoExecutor::TKeltoExecutor(TComponent *AOwner) : TExecutor(AOwner) {
   if (GlobalOptions != nullptr) AddTarget(GlobalOptions);
-  // The control settings, where the game window keeps some, are reached the same way.
+  // The control settings, which the game window owns, are reached the same way.
   if (GlobalControls != nullptr) AddTarget(GlobalControls);
 }
 
