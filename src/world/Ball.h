@@ -26,6 +26,12 @@ inline constexpr std::array<int, 4> BallStacks = {4, 8, 16, 64};    // pole to p
 // point came from, and true is returned; otherwise T and N are unchanged.
 bool CylinderCrossing(const TVector3 &P, const TVector3 &V, float &T, TVector3 &N, float HalfLength, float Radius);
 
+// The same test done by visiting every sample in turn: CylinderCrossing's reference, and its
+// answer wherever the inputs are too extreme for the shortcut (non-finite x or y, T beyond
+// 2^24 ms).
+bool CylinderCrossingByStepping(const TVector3 &P, const TVector3 &V, float &T, TVector3 &N, float HalfLength,
+                                float Radius);
+
 // The torus of tube radius TubeRadius around the ring of radius RingRadius in the plane z = 0,
 // met by a point starting at Q0 (relative to the ring's centre) with velocity V: the first
 // whole-millisecond sample t < T whose next position (t + 1) lies in the torus sets T := t,
