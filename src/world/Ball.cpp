@@ -59,6 +59,9 @@ int64_t WholeWithin(double s, bool Up, int64_t Least, int64_t Most) {
   return static_cast<int64_t>(Up ? std::ceil(s) : std::floor(s));
 }
 
+// Up to this many samples the stepping loop is quicker than the shortcut below.
+constexpr float SteppingIsCheaper = 4;
+
 enum class TCylinderAnswer { NotApplicable, Missed, Crossed };
 
 // The stepping loop's answer, bit for bit, without visiting every sample.
@@ -105,9 +108,8 @@ TCylinderAnswer FastCylinderCrossing(const TVector3 &P, const TVector3 &V, float
     return x * x + y * y + Sign * (k * (mx * mx + my * my) + Delta);
   };
   const double LowestAt = -(B - k * Bm) / (2 * (1 - k) * A);  // vertex of g - E
-  auto ProvedOutside = [&](int64_t First, int64_t Last) {
-    const double a = static_cast<double>(First), b = static_cast<double>(Last);
-    return Bound(a, -1) > R2 && Bound(b, -1) > R2 && Bound(std::clamp(LowestAt, a, b), -1) > R2;
+  auto ProvedOutside = [&](int64_t First, int64_t Last) {  // g - E is least at the clamped vertex
+    return Bound(std::clamp(LowestAt, static_cast<double>(First), static_cast<double>(Last)), -1) > R2;
   };
   auto ProvedInside = [&](int64_t First, int64_t Last) {
     return Bound(static_cast<double>(First), 1) < R2 && Bound(static_cast<double>(Last), 1) < R2;
@@ -119,11 +121,11 @@ TCylinderAnswer FastCylinderCrossing(const TVector3 &P, const TVector3 &V, float
   double l1, l2, h1, h2;
   if (QuadraticRoots((1 - k) * A, B - k * Bm, (1 - k) * C - Delta - R2, l1, l2)) {
     const int64_t Least = -4, Most = Count + 4;
-    E1 = WholeWithin(l1, false, Least, Most) - 2;
-    E4 = WholeWithin(l2, true, Least, Most) + 1;
+    E1 = WholeWithin(l1, false, Least, Most) - 1;
+    E4 = WholeWithin(l2, true, Least, Most);
     if (QuadraticRoots((1 + k) * A, B + k * Bm, (1 + k) * C + Delta - R2, h1, h2)) {
-      E2 = WholeWithin(h1, true, Least, Most) + 1;
-      E3 = WholeWithin(h2, false, Least, Most) - 2;
+      E2 = WholeWithin(h1, false, Least, Most);
+      E3 = WholeWithin(h2, true, Least, Most) - 1;
     } else {
       E2 = E3 = E1;
     }
@@ -132,26 +134,28 @@ TCylinderAnswer FastCylinderCrossing(const TVector3 &P, const TVector3 &V, float
     E3 = std::clamp<int64_t>(E3, E2, Count);
     E4 = std::clamp<int64_t>(E4, E3, Count);
   }
+  enum TSide { Unknown, Outside, Inside };
   struct TRun {
     int64_t First, Last;
-    bool Proved;
+    TSide Side;  // what the run was chosen to be; proved only when the search gets there
   };
-  const TRun Runs[5] = {{1, E1, E1 >= 1 && ProvedOutside(1, E1)},
-                        {E1 + 1, E2, false},
-                        {E2 + 1, E3, E3 > E2 && ProvedInside(E2 + 1, E3)},
-                        {E3 + 1, E4, false},
-                        {E4 + 1, Count, Count > E4 && ProvedOutside(E4 + 1, Count)}};
+  const TRun Runs[5] = {
+      {1, E1, Outside}, {E1 + 1, E2, Unknown}, {E2 + 1, E3, Inside}, {E3 + 1, E4, Unknown}, {E4 + 1, Count, Outside}};
 
-  bool Inside = InsideRadius(P, Radius);  // the side of the sample before the next one tested
+  bool WasInside = InsideRadius(P, Radius);  // the side of the sample before the next one tested
   for (const TRun &Run : Runs) {
+    if (Run.First > Run.Last) continue;
+    const bool Proved = Run.Side == Outside  ? ProvedOutside(Run.First, Run.Last)
+                        : Run.Side == Inside ? ProvedInside(Run.First, Run.Last)
+                                             : false;
     for (int64_t s = Run.First; s <= Run.Last; ++s) {
       const TVector3 Q = SampleAt(P, V, s);
       const bool InsideQ = InsideRadius(Q, Radius);
-      if (InsideQ != Inside) {
-        if (!(std::fabs(Q.z) > HalfLength)) return ReportCrossing(Q, s, Inside, T, N), TCylinderAnswer::Crossed;
-        Inside = InsideQ;  // crossed beyond an end of the tube: not a contact
+      if (InsideQ != WasInside) {
+        if (!(std::fabs(Q.z) > HalfLength)) return ReportCrossing(Q, s, WasInside, T, N), TCylinderAnswer::Crossed;
+        WasInside = InsideQ;  // crossed beyond an end of the tube: not a contact
       }
-      if (Run.Proved) break;  // the rest of the run is on the same side as this sample
+      if (Proved) break;  // the rest of the run is on the same side as this sample
     }
   }
   return TCylinderAnswer::Missed;
@@ -176,6 +180,8 @@ bool CylinderCrossingByStepping(const TVector3 &P, const TVector3 &V, float &T, 
 }
 
 bool CylinderCrossing(const TVector3 &P, const TVector3 &V, float &T, TVector3 &N, float HalfLength, float Radius) {
+  // A few samples (a sub-step's own test) cost less than the roots.
+  if (T <= SteppingIsCheaper) return CylinderCrossingByStepping(P, V, T, N, HalfLength, Radius);
   switch (FastCylinderCrossing(P, V, T, N, HalfLength, Radius)) {
     case TCylinderAnswer::Crossed:
       return true;

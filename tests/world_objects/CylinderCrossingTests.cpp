@@ -52,7 +52,7 @@ uint32_t Bits(float x) { return std::bit_cast<uint32_t>(x); }
 int64_t CasesOfEachKind() {
   const char *Text = std::getenv("KELTO_CROSSING_CASES");
   const long long N = Text ? std::atoll(Text) : 0;
-  return N > 0 ? N : 20000;
+  return N > 0 ? N : 50000;
 }
 
 class TCases {
