@@ -9,6 +9,7 @@
 #include "platform/Input.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
+#include "shell/FrameTrace.h"
 #include "sound/SoundSystem.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
@@ -199,6 +200,7 @@ void TKeltoScreen::Idle() {
     // The next frame's time also covers the failed one.
     if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("ERROR: ") + E.what());
   }
+  if (GlobalSystem != nullptr) TraceFrame(*GlobalSystem, TimeGetTime());
 }
 
 void TKeltoScreen::ProcessKeys() {

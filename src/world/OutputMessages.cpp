@@ -3,6 +3,7 @@
 #include "platform/Component.h"
 
 void TOutputMessages::AddMessage(const std::string &Text) {
+  if (OnAdd) OnAdd(Text);
   FMessages.insert(FMessages.begin(), TMessageEntry{Text, 4.0f});
   if (Capacity > 0 && static_cast<int>(FMessages.size()) > Capacity) FMessages.resize(Capacity);
 }

@@ -6,6 +6,7 @@
 // may hold several lines separated by CR LF. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class TOutputMessages {
   const std::string &GetStatus(int Index) const { return FStatusTexts.at(Index); }
 
   int Capacity = 0;  // most messages kept; 0 = no limit
+  // Called with every text AddMessage inserts, before any is dropped; unset by default.
+  std::function<void(const std::string &Text)> OnAdd;
 
  private:
   struct TMessageEntry {
