@@ -42,11 +42,16 @@ function(kelto_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
 
-# kelto_fuzzer(name SOURCES... DEPS ... SECONDS n [SEEDS folder]): a libFuzzer target (clang
-# builds only), run for a bounded time as a test. SEEDS names a folder of inputs to start
-# from; what the fuzzer finds goes to fuzz/<name>_corpus in the build folder, never there.
+# kelto_fuzzer(name SOURCES... DEPS ... SECONDS n [CORPUS dir] [DICT file] [ARGS ...] [NEEDS_DISPLAY]):
+# a libFuzzer target (clang builds only), run for a bounded time as a test labelled "fuzz"
+# (scripts/fuzz finds every such test). CORPUS (or SEEDS, the same) is the seed corpus kept in
+# the repository: runs read it but write what they find into
+# ${CMAKE_BINARY_DIR}/fuzz/corpus/<name>/, never there. ARGS are further libFuzzer flags.
 function(kelto_fuzzer name)
-  cmake_parse_arguments(ARG "" "SECONDS;SEEDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_DISPLAY" "SECONDS;CORPUS;SEEDS;DICT" "SOURCES;DEPS;ARGS" ${ARGN})
+  if(ARG_SEEDS AND NOT ARG_CORPUS)
+    set(ARG_CORPUS ${ARG_SEEDS})
+  endif()
   if(NOT KELTO_FUZZ)
     return()
   endif()
@@ -59,13 +64,20 @@ function(kelto_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   kelto_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  set(corpus)
-  if(ARG_SEEDS)
-    set(corpus ${CMAKE_BINARY_DIR}/fuzz/${name}_corpus)
-    file(MAKE_DIRECTORY ${corpus})
-    list(APPEND corpus ${ARG_SEEDS})
+  set(args -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -print_final_stats=1 ${ARG_ARGS})
+  if(ARG_DICT)
+    list(APPEND args -dict=${ARG_DICT})
   endif()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -print_final_stats=1
-           ${corpus} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 600)
+  set(corpus)
+  if(ARG_CORPUS)
+    set(found ${CMAKE_BINARY_DIR}/fuzz/corpus/${name})
+    file(MAKE_DIRECTORY ${found})
+    set(corpus ${found} ${ARG_CORPUS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${args} ${corpus} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set(labels fuzz)
+  if(ARG_NEEDS_DISPLAY)
+    list(APPEND labels display)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600)
 endfunction()
