@@ -145,5 +145,12 @@ float ErrorSpreadB();
 // one instant.
 void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step);
 
+// The game time one frame simulates: DeltaTime real ms scaled by TimeFactor, but at most
+// MaxFrameGameTime (a larger time factor then runs the game slower than asked instead of
+// freezing it while a frame works through millions of sub-steps), and 0 when the product is
+// not a number (an infinite factor in a frame of 0 ms). Negative products pass unchanged.
+inline constexpr float MaxFrameGameTime = 100000;  // ms: 1000 sub-steps of 100 ms
+float FrameGameTime(float DeltaTime, float TimeFactor);
+
 // Music speed for a ball flying at Speed units per ms: 1 at 0.02, never below 0.8.
 float MusicPitch(float Speed);

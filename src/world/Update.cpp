@@ -46,13 +46,19 @@ void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void
   }
 }
 
+float FrameGameTime(float DeltaTime, float TimeFactor) {
+  const float Time = DeltaTime * TimeFactor;
+  if (std::isnan(Time)) return 0;
+  return Time > MaxFrameGameTime ? MaxFrameGameTime : Time;
+}
+
 float MusicPitch(float Speed) { return Max(0.8f, 1 - (0.02f - Speed) * 0.1f / 0.02f); }
 
 void TSystem::Update(float DeltaTime) {
   CreditsTime += DeltaTime;  // real time, before the time factor
 
   TDetectionInfo Info;
-  RunSubSteps(DeltaTime * TimeFactor, Info, [this](TDetectionInfo &Info) {
+  RunSubSteps(FrameGameTime(DeltaTime, TimeFactor), Info, [this](TDetectionInfo &Info) {
     // Detection, movement and steering: near paddle, far paddle, ball, particles.
     Paddles[0]->DetectCollision(Info);
     Paddles[1]->DetectCollision(Info);

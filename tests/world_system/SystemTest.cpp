@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +354,21 @@ TEST(MusicPitch, FollowsTheBallSpeed) {
   };
   for (const Case &C : {Case{0.02f, 1.0f}, Case{0.03f, 1.05f}, Case{0, 0.9f}, Case{0.01f, 0.95f}})
     EXPECT_NEAR(MusicPitch(C.Speed), C.Pitch, 1e-6) << C.Speed;
+}
+
+// "TimeFactor 100000" on the console used to freeze the game: every frame simulated its
+// real time 100000-fold in 100 ms sub-steps, the next frame took longer still, up to minutes.
+TEST(FrameGameTime, ScalesByTheTimeFactorUpToTheCapAndNeverGivesNaN) {
+  const float Inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float DeltaTime, TimeFactor, GameTime;
+  };
+  for (const Case &C : {Case{16, 1, 16}, Case{16, 0.5f, 8}, Case{16, 10, 160}, Case{0, 10, 0}, Case{16, 0, 0},
+                        Case{16, -1, -16}, Case{16, 6250, MaxFrameGameTime}, Case{16, 100000, MaxFrameGameTime},
+                        Case{5000, 1e30f, MaxFrameGameTime}, Case{16, Inf, MaxFrameGameTime}, Case{0, Inf, 0}}) {
+    EXPECT_EQ(FrameGameTime(C.DeltaTime, C.TimeFactor), C.GameTime) << C.DeltaTime << " x " << C.TimeFactor;
+  }
+  EXPECT_EQ(FrameGameTime(std::numeric_limits<float>::quiet_NaN(), 1), 0);
 }
 
 TEST_F(SystemTest, UpdateAgesMessagesAndTurnsTheBlinkPhaseInGameTime) {
