@@ -69,15 +69,17 @@ void ResetGame(TSystem &S) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  // No stored settings, no sound device; the game's data from the build folder.
+  // No stored settings, none of the player's music; the game's data from the build folder.
+  // No sound output can be opened: the sound system's thread ends at once, as on a machine
+  // without sound, and sound commands are queued for nobody. (An open output would mix on
+  // its own thread all along, and that, not the console, would be what this fuzzes.)
   setenv("XDG_CONFIG_HOME", "/nonexistent/kelto-fuzz", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("XDG_DATA_HOME", "/nonexistent/kelto-fuzz", 1);
+  setenv("SDL_AUDIODRIVER", "kelto-fuzz-no-such-driver", 1);
   Window = new TGLTestWindow(160, 120);
   Callback = new TKeltoCallback;
   new TSystem(Callback);  // GlobalSystem; lives until the process ends
   GlobalSystem->Executor->OnCommand = WindowCommand;
-  // Sound starts off (its thread would mix the music all along); lines may switch it on.
-  GlobalSystem->Executor->ExecuteLine("SoundEnabled False");
   StartOptions = GlobalOptions->SaveToStream();
   return 0;
 }
