@@ -9,7 +9,7 @@
 // StencilBits, OpenGLDriver, Fullscreen, Version) parse their argument as the game window
 // does, and are then only counted: there is no window to close or rebuild here.
 // Every input starts from the same state: options, console settings, level, time factor,
-// messages and the point are put back first.
+// messages, sparks and the point are put back first.
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -60,6 +60,7 @@ void ResetGame(TSystem &S) {
   for (const char *Line : ResetLines) S.Executor->ExecuteLine(Line);
   S.Messages = std::make_unique<TOutputMessages>();
   S.Messages->Capacity = 20;
+  S.Particles->Clear();  // sparks of a huge energy would otherwise fly on into every later input
   S.Executor->ClearLine();
   S.MenuShown = true;
   S.ShowingCredits = false;
