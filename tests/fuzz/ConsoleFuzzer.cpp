@@ -1,8 +1,9 @@
 // Arbitrary bytes typed into the game console of a live game system: every byte is a key
 // press on the open console (CR submits the line, backspace edits it), so every property and
 // command is reached with any argument. After the lines the world runs one 16 ms frame of
-// simulation (nothing is drawn) with whatever they set. A line may raise Exception, which the game
-// window shows as a message; anything else (a crash, a sanitizer report, a hang) is a finding.
+// simulation (nothing is drawn) with whatever they set, at a time factor of at most 10. A
+// line may raise Exception, which the game window shows as a message; anything else (a
+// crash, a sanitizer report, a hang) is a finding.
 //
 // The game system needs an OpenGL context (textures, display lists), so this runs in a small
 // window under the current or a virtual X server. The window's own commands (Quit,
@@ -101,6 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   }
   // The line left unsubmitted is dropped, as when the console closes.
   S.Executor->ClearLine();
+  // The frame runs at a time factor of at most 10: a frame's cost grows with the game time
+  // it simulates (up to 1000 sub-steps, each moving every spark), and a fuzzer that spends
+  // seconds on every input with a large factor finds nothing else. Large factors are
+  // covered by the cap on a frame's game time (FrameGameTime) and its test.
+  if (!(S.TimeFactor <= 10)) S.TimeFactor = 10;
   S.Update(16);
   return 0;
 }
