@@ -1,6 +1,6 @@
-// Settings writes survive a crash: a child process saves the same value over and over,
-// alternating two different contents, and is killed with SIGKILL at random moments (before,
-// during and between its writes). After every kill the stored value must be exactly one of
+// Settings writes survive a crash (Options, WinOptions, Controls.ini): a child process saves
+// the same value over and over, alternating two different contents, and is killed with
+// SIGKILL at random moments (before, during and between its writes). After every kill the stored value must be exactly one of
 // the two contents, never empty, never a mix or a cut-off, and must read back as the options.
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TempConfig.h"
+#include "options/Controls.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/RegistryStore.h"
@@ -28,13 +29,13 @@ struct TOutcome {
 };
 
 // Forks a child that runs SaveFirst, SaveSecond, SaveFirst, ... until it is killed, kills
-// it after a random 0 .. 4 ms, and checks the stored value each time.
+// it after a random 0 .. 10 ms, and checks the stored value each time.
 template <class TSaveFirst, class TSaveSecond>
 TOutcome KillWhileSaving(const std::filesystem::path &Folder, const char *Name, const std::vector<uint8_t> &First,
                          const std::vector<uint8_t> &Second, TSaveFirst SaveFirst, TSaveSecond SaveSecond) {
   TOutcome Outcome;
   std::mt19937 Random(20261214);
-  std::uniform_int_distribution<int> DelayMicroseconds(0, 4000);
+  std::uniform_int_distribution<int> DelayMicroseconds(0, 10000);
   for (int Kill = 0; Kill < Kills; ++Kill) {
     const pid_t Child = fork();
     if (Child < 0) {
@@ -127,4 +128,23 @@ TEST_F(CrashSafeSave, WinOptionsAreTheOldOrTheNewBytesWheneverTheWriterIsKilled)
 
   TWinKeltoOptions Read;
   EXPECT_TRUE(Read.SaveToStream() == First || Read.SaveToStream() == Second);
+}
+
+TEST_F(CrashSafeSave, ControlsIniIsTheOldOrTheNewTextWheneverTheWriterIsKilled) {
+  TControlOptions A, B;
+  A.SetMouseSensitivity(1.5f);
+  A.SetMaxFrameRate(60);
+  B.SetMouseSensitivity(42.25f);
+  B.SetMaxFrameRate(1000);
+  const std::string FirstText = A.SaveToText(), SecondText = B.SaveToText();
+  const std::vector<uint8_t> First(FirstText.begin(), FirstText.end()), Second(SecondText.begin(), SecondText.end());
+  ASSERT_NE(First.size(), Second.size());
+  A.Save();
+
+  const TOutcome Outcome = KillWhileSaving(
+      Folder(), TControlOptions::ValueName, First, Second, [&] { A.Save(); }, [&] { B.Save(); });
+  EXPECT_GT(Outcome.First, 0);
+  EXPECT_GT(Outcome.Second, 0);
+  std::printf("Controls.ini: %d kills left the first content, %d the second; %d temporary files left behind\n",
+              Outcome.First, Outcome.Second, Outcome.StrayFiles);
 }
