@@ -193,21 +193,39 @@ bool CylinderCrossing(const TVector3 &P, const TVector3 &V, float &T, TVector3 &
   return CylinderCrossingByStepping(P, V, T, N, HalfLength, Radius);
 }
 
-bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius) {
-  if (Q0.z * V.z > 0) return false;
+namespace {
+
+// RimTest's sampling, whatever the direction along z. RunningIn: a sample inside the torus
+// counts only where V runs into the torus's surface (a point leaving it is passed over).
+bool RimSamples(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius,
+                bool RunningIn) {
   for (int64_t t = 0; static_cast<float>(t) < T; ++t) {
     const TVector3 Q = Vec3Add(Q0, Vec3Scale(V, static_cast<float>(t + 1)));
     const float d = std::sqrt(Q.x * Q.x + Q.y * Q.y) - RingRadius;
     if (TubeRadius * TubeRadius >= d * d + Q.z * Q.z) {
-      T = static_cast<float>(t);
       // d < 0: inside the ring, where the direction to the nearest ring point is Q's own.
       const float k = d < 0 ? d / RingRadius : d / (RingRadius + d);
-      N = Vec3Make(Q.x * k, Q.y * k, Q.z);
-      Vec3Normalize(N);
+      TVector3 M = Vec3Make(Q.x * k, Q.y * k, Q.z);
+      Vec3Normalize(M);
+      if (RunningIn && !(Vec3Dot(M, V) < 0)) continue;
+      T = static_cast<float>(t);
+      N = M;
       return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius) {
+  if (Q0.z * V.z > 0) return false;
+  return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, false);
+}
+
+bool RimSweepTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius) {
+  if (!(Q0.z * V.z > 0)) return false;
+  return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, true);
 }
 
 TBall::TBall() {
@@ -329,9 +347,11 @@ void TBall::DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info) {
   }
 
   // Rim test, stepping; replaces a face contact only when it comes at least a sample earlier.
+  // A ball moving away from the paddle's plane, which the rim test passes over, still meets
+  // the rim where the paddle sweeps into it sideways or it passes close behind the paddle.
   float T = Info.Time;
   TVector3 N{};
-  if (RimTest(RelP, RelV, T, N, R + h, r)) {
+  if (RimTest(RelP, RelV, T, N, R + h, r) || RimSweepTest(RelP, RelV, T, N, R + h, r)) {
     CollisionResponse(N, SurfaceVelocity(D(T)), Pad.FFriction, Info);
     Info.Time = T;
     Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnPaddleHit(System, Hit); };

@@ -39,6 +39,11 @@ bool CylinderCrossingByStepping(const TVector3 &P, const TVector3 &V, float &T, 
 // plane is never tested.
 bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius);
 
+// The contacts RimTest passes over: a point moving away from the plane (Q0.z * V.z > 0)
+// whose next position (t + 1) lies in the torus while it runs into the torus's surface
+// (N . V < 0), at the first such sample t < T: sets T := t and N, and returns true.
+bool RimSweepTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius);
+
 class TBall : public T3DObject {
  public:
   // Loads "Data\Ball.bmp", resets and builds the sphere; needs a current OpenGL context.

@@ -142,7 +142,7 @@ float ErrorSpreadB();
 // Remaining of 0. A full step that no longer reduces the remaining time (an infinite or
 // astronomically large time factor) ends the frame instead of looping forever; so do 16
 // steps in a row that Step shortened to (about) nothing, contacts answering each other at
-// one instant.
+// one instant; and a frame never runs more than 2000 steps (the rest of its time is dropped).
 void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step);
 
 // The game time one frame simulates: DeltaTime real ms scaled by TimeFactor, but at most

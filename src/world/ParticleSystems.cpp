@@ -80,6 +80,9 @@ void TParticleSystem::EmitParticles(const TVector3 &Normal, const TVector3 &Posi
 
 void TParticleSystem::EmitParticles(const TVector3 &Normal, const TVector3 &Position, const TParticleTuning &Tuning) {
   for (int32_t N = 0; N < Tuning.NewParticles; ++N) {
+    // A full pool throws no more sparks until some die: a ball bouncing thousands of times
+    // a frame (the highest levels) would otherwise take all memory.
+    if (FParticles.FirstFree >= FParticles.Count && FParticles.Count >= MaxParticles) break;
     const int32_t Slot = FParticles.Acquire();
     TParticle &P = FParticles.Items[Slot];
     P.Position = Position;

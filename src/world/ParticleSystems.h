@@ -41,6 +41,9 @@ struct TParticleList {
   void Clear();
 };
 
+// Most sparks alive at once (200 bursts of the usual 100); bursts beyond it are cut short.
+inline constexpr int32_t MaxParticles = 20000;
+
 // The console's tuning of a burst, read afresh at every emission.
 struct TParticleTuning {
   int32_t NewParticles = 100;
@@ -78,7 +81,7 @@ class TParticleSystem {
   void Clear() { FParticles.Clear(); }
 
   // One burst at Position, thrown along Normal, tuned by the console's current values
-  // (the initial values while there is no console).
+  // (the initial values while there is no console); no more than MaxParticles live at once.
   void EmitParticles(const TVector3 &Normal, const TVector3 &Position);
   void EmitParticles(const TVector3 &Normal, const TVector3 &Position, const TParticleTuning &Tuning);
 

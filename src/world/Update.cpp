@@ -18,14 +18,15 @@ namespace {
 constexpr float MaxSubStep = 100;         // ms
 constexpr float TwoPi = 6.2831855f;       // 2 pi as a Single
 constexpr float OutOfRange = 160;         // world units from the camera or the origin
-constexpr int MaxStalledSteps = 16;       // sub-steps in a row at one instant before the frame ends
+constexpr int MaxStalledSteps = 16;
+constexpr int MaxSubSteps = 2000;         // sub-steps a frame       // sub-steps in a row at one instant before the frame ends
 constexpr float SameInstant = 0.001f;     // ms; a shorter sub-step leaves the world at its instant
 
 }  // namespace
 
 void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step) {
   int Stalled = 0;  // steps in a row that did not bring the end of the frame nearer
-  for (;;) {
+  for (int Steps = 1;; ++Steps) {
     Info.Reset();
     const float Full = Remaining > MaxSubStep ? MaxSubStep : Remaining;
     Info.Time = Full;
@@ -43,6 +44,9 @@ void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void
     }
     Remaining = Next;
     if (!(Remaining > 0)) break;
+    // A ball crossing the arena in a fraction of a millisecond (the highest levels) bounces
+    // thousands of times a frame: past the budget the rest of the frame is dropped.
+    if (Steps >= MaxSubSteps) break;
   }
 }
 

@@ -50,6 +50,23 @@ TEST(ParticleEmission, BurstSizesAndDraws) {
   EXPECT_FLOAT_EQ(System.Particles().Items[99].Position.y, 2);
 }
 
+TEST(ParticleEmission, AFullPoolThrowsNoMoreUntilSomeDie) {
+  TBareParticles System;
+  TParticleTuning Tuning;
+  Tuning.NewParticles = 1000;
+  Tuning.EnergyStdDev = 0;
+  for (int Burst = 0; Burst < MaxParticles / 1000 + 5; ++Burst)
+    System.EmitParticles(Vec3Make(0, 0, 1), Vec3Make(0, 0, 0), Tuning);
+  EXPECT_EQ(System.Particles().Count, MaxParticles);
+  // Once they die, their slots serve the next burst and the pool stays as it is.
+  System.Move(1000);
+  System.EmitParticles(Vec3Make(0, 0, 1), Vec3Make(0, 0, 0), Tuning);
+  EXPECT_EQ(System.Particles().Count, MaxParticles);
+  int32_t Live = 0;
+  for (int32_t I = 0; I < System.Particles().Count; ++I) Live += System.Particles().Items[I].Next == -1;
+  EXPECT_EQ(Live, 1000);
+}
+
 TEST(ParticleEmission, NoSpreadGivesVelocityAlongTheDampedNormal) {
   TBareParticles System;
   TParticleTuning Tuning;

@@ -315,6 +315,7 @@ TEST(SubSteps, SplitTheFrameAtCollisionsAndAtMostEveryHundredMs) {
       {"contact too soon to count, far beyond float resolution", 1e30f, {1e-7f}, {1e-7f, 100}},
       // Contacts answering each other at one instant end the frame after 16 steps.
       {"contacts at one instant", 50, std::vector<float>(50, 0.0f), std::vector<float>(16, 0.0f)},
+      {"a contact every 0.01 ms", 50, std::vector<float>(3000, 0.01f), std::vector<float>(2000, 0.01f)},
       {"contacts at one instant, then on", 50, std::vector<float>(15, 0.0f), [] {
          std::vector<float> Steps(15, 0.0f);
          Steps.push_back(50);
@@ -328,7 +329,7 @@ TEST(SubSteps, SplitTheFrameAtCollisionsAndAtMostEveryHundredMs) {
       const size_t n = Steps.size();
       if (n < C.CollisionAt.size() && C.CollisionAt[n] >= 0) I.Time = C.CollisionAt[n];
       Steps.push_back(I.Time);
-      ASSERT_LT(Steps.size(), 100u) << C.Name;
+      ASSERT_LE(Steps.size(), 2000u) << C.Name;
     });
     EXPECT_EQ(Steps, C.Steps) << C.Name;
   }
