@@ -18,8 +18,8 @@ namespace {
 constexpr float MaxSubStep = 100;         // ms
 constexpr float TwoPi = 6.2831855f;       // 2 pi as a Single
 constexpr float OutOfRange = 160;         // world units from the camera or the origin
-constexpr int MaxStalledSteps = 16;
-constexpr int MaxSubSteps = 2000;         // sub-steps a frame       // sub-steps in a row at one instant before the frame ends
+constexpr int MaxStalledSteps = 16;       // sub-steps in a row at one instant before the frame ends
+constexpr int MaxSubSteps = 2000;         // sub-steps a frame
 constexpr float SameInstant = 0.001f;     // ms; a shorter sub-step leaves the world at its instant
 
 }  // namespace
