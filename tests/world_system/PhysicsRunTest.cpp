@@ -8,7 +8,8 @@
 // The suite runs a few simulated minutes. A long run:
 //   KELTO_PHYSICS_HOURS=100 nice -n 10 build/tests/world_physics_run_test
 // (simulated hours of game time in all; a summary is printed at the end), with
-// KELTO_PHYSICS_TOP_LEVEL=99 for every level.
+// KELTO_PHYSICS_TOP_LEVEL=99 for every level, and KELTO_PHYSICS_FIRST_RUN=N to start at run N
+// (two processes with first runs 0 and 100000 share a check between two cores).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,7 +154,10 @@ TEST(PhysicsRun, DemoAtEveryLevelFrameLengthAndTimeFactorStaysSound) {
   int Faults = 0;
   double SlowMs = 0, FastMs = 0;  // game time at levels 1 to 25 and above
   int Runs = 0;
-  for (int Run = 0; GameMs < Hours * 3600000; ++Run, ++Runs) {
+  // KELTO_PHYSICS_FIRST_RUN starts at another run, so that several processes can share a long check.
+  const char *FirstText = std::getenv("KELTO_PHYSICS_FIRST_RUN");
+  const int FirstRun = FirstText ? std::max(0, std::atoi(FirstText)) : 0;
+  for (int Run = FirstRun; GameMs < Hours * 3600000; ++Run, ++Runs) {
     // Everything of the run from one seed: level, frame lengths, time factor, the game's own draws.
     std::mt19937 Choice(7919u * static_cast<unsigned>(Run) + 17u);
     const int32_t Level = 1 + static_cast<int32_t>(Choice() % static_cast<unsigned>(TopLevel));
