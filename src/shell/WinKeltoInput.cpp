@@ -240,8 +240,10 @@ void TKeltoScreen::SaveScreenshot() {
       Path = Pictures / "Kelto3D" / (Name.substr(0, Name.size() - 4) + "-" + std::to_string(Number) + ".png");
     WritePngFile(Path, Width, Height, Pixels, Error);
   }
+  // The picture's name would not fit the message line (about 36 characters); it is the newest
+  // file in the pictures folder.
   if (Error.empty())
-    GlobalSystem->Messages->AddMessage("Screenshot saved: " + Path.filename().string());
+    GlobalSystem->Messages->AddMessage("Screenshot saved");
   else
     GlobalSystem->Messages->AddMessage("Screenshot failed: " + Error);
   FNeedsRedraw = true;  // a resting game shows the message too

@@ -489,7 +489,7 @@ TEST_F(InputTest, F12SavesTheFrameAsAPngPicture) {
   Pump();
   Screen->Idle();
   ASSERT_GE(S().Messages->MessageCount(), 1);
-  EXPECT_EQ(S().Messages->GetMessage(0).rfind("Screenshot saved: Kelto3D-", 0), 0u) << S().Messages->GetMessage(0);
+  EXPECT_EQ(S().Messages->GetMessage(0), "Screenshot saved");
   std::vector<fs::path> Files;
   for (const auto &Entry : fs::directory_iterator(Pictures / "Kelto3D")) Files.push_back(Entry.path());
   ASSERT_EQ(Files.size(), 1u);
