@@ -25,7 +25,8 @@ class TSoundSystem {
   virtual ~TSoundSystem();
 
   // A sound effect such as "Data\CollisionPaddle.mp3" (backslashes are path separators).
-  void PlaySound(const std::string &FileName);
+  // Virtual so that a test can stand in a sound system that records the requests.
+  virtual void PlaySound(const std::string &FileName);
   // Adds a file to the music list; the first file added to an empty list starts the music.
   void AddMusicFile(const std::string &FileName);
   // Music speed: 1 = normal; the playback rate is Factor x 44100 Hz within 100 .. 100000 Hz.
