@@ -8,6 +8,7 @@
 // Commands (player thread)
 
 void TPlayFileCommand::Execute(TXAudioPlayer &Player) {
+  if (Player.PlayingEffects() >= TXAudioPlayer::MaxPlayingEffects) return;
   Player.AddFile(std::make_unique<TXAudioFile>(Player, FFileName, true));
 }
 
@@ -137,7 +138,13 @@ void TXAudioThreadPlayer::Queue(std::unique_ptr<TCommand> Command) {
 }
 
 void TXAudioThreadPlayer::PlayFile(const std::string &FileName) {
-  Queue(std::make_unique<TPlayFileCommand>(FileName));
+  {
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    if (FFinished || FQueuedPlays >= TXAudioPlayer::MaxPlayingEffects) return;
+    FCommands.push_back(std::make_unique<TPlayFileCommand>(FileName));
+    ++FQueuedPlays;
+  }
+  FCommandEvent.SetEvent();
 }
 
 void TXAudioThreadPlayer::AddBackground(const std::string &FileName) {
@@ -175,6 +182,7 @@ void TXAudioThreadPlayer::Execute() {
     const TXAudioPlayer::TTakeCommands TakeCommands = [this](std::vector<std::unique_ptr<TCommand>> &Batch) {
       std::lock_guard<std::mutex> Guard(FCommandsLock);
       Batch.swap(FCommands);
+      FQueuedPlays = 0;
     };
     while (!FTerminated) Player.ServeNext(FCommandEvent, TakeCommands);
   } catch (...) {

@@ -36,7 +36,8 @@ class TCommand {
   virtual void Execute(TXAudioPlayer &Player) = 0;
 };
 
-// Starts the file at once and adds it to the playing files.
+// Starts the file at once and adds it to the playing files, unless MaxPlayingEffects
+// effects already play (the request is dropped: the mix would be noise anyway).
 class TPlayFileCommand : public TCommand {
  public:
   explicit TPlayFileCommand(std::string FileName) : FFileName(std::move(FileName)) {}
@@ -96,6 +97,13 @@ class TXAudioPlayer {
   void AddFile(std::unique_ptr<TXAudioFile> File);
   void RemoveFile(TXAudioFile *File);  // frees it
 
+  // Effects that may play at once. A ball bounces up to thousands of times a frame at the
+  // highest levels; each bounce asks for a sound, and an unbounded number of them would
+  // outgrow the thread and the memory. 32 overlapping bounces are already one roar.
+  static constexpr size_t MaxPlayingEffects = 32;
+  // Playing files other than the music.
+  size_t PlayingEffects() const { return FPlayingFiles.size() - (FBackgroundMusic != nullptr ? 1 : 0); }
+
   // A message for the player: handed to OnReport (nothing when it is empty).
   void Report(const std::string &Text);
   // Removes every entry Name from the music list and reports "Cannot play music file: Name"
@@ -127,7 +135,8 @@ class TXAudioThreadPlayer {
   // Stops the thread and returns after it has ended; every sound has stopped by then.
   ~TXAudioThreadPlayer();
 
-  // Main thread. Each queues one command and returns at once.
+  // Main thread. Each queues one command and returns at once. PlayFile is dropped while
+  // MaxPlayingEffects requests wait for the thread.
   void PlayFile(const std::string &FileName);
   void AddBackground(const std::string &FileName);
   void SetBackgroundMusicEnabled(bool Enabled);
@@ -147,6 +156,7 @@ class TXAudioThreadPlayer {
   TEvent FCommandEvent;
   std::mutex FCommandsLock;
   std::vector<std::unique_ptr<TCommand>> FCommands;  // oldest first; guarded by FCommandsLock
+  size_t FQueuedPlays = 0;                           // PlayFile commands in FCommands; guarded by FCommandsLock
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};                // set under FCommandsLock
   std::mutex FMessagesLock;

@@ -178,6 +178,22 @@ TEST(XAudioFile, BackslashesInFileNamesArePathSeparators) {
   EXPECT_GE(FirstLoud(M.Output, 1000), 0);
 }
 
+// Bounces at the highest levels ask for thousands of sounds a frame: at most 32 effects play,
+// the rest are dropped until some have ended; the music does not count.
+TEST(XAudioFile, AtMostThirtyTwoEffectsPlayAtOnce) {
+  TTempDir Dir;
+  const std::string Hit = Dir.Write("hit.mp3", EncodeMp3(MakeTone(8000, 300, 350, 0.2)));
+  TManualPlayer M;
+  M.Run(std::make_unique<TSetBackgroundMusicEnabledCommand>(true));
+  for (int Request = 0; Request < 100; ++Request) M.Run(std::make_unique<TPlayFileCommand>(Hit));
+  EXPECT_EQ(M.Player.PlayingEffects(), TXAudioPlayer::MaxPlayingEffects);
+  EXPECT_EQ(M.Player.FPlayingFiles.size(), TXAudioPlayer::MaxPlayingEffects + 1);
+  M.Pump(44100);  // a second: every effect has ended, the music object stays
+  EXPECT_EQ(M.Player.PlayingEffects(), 0u);
+  M.Run(std::make_unique<TPlayFileCommand>(Hit));
+  EXPECT_EQ(M.Player.PlayingEffects(), 1u);
+}
+
 TEST(XAudioFile, TwoSoundsMixWithClipping) {
   TTempDir Dir;
   const std::string A = Dir.Write("a.mp3", EncodeMp3(MakeTone(20000, 300, 350, 0.8)));
