@@ -1,5 +1,7 @@
 #include "platform/DataFolder.h"
 
+#include "platform/RegistryStore.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -75,14 +77,11 @@ std::string DataFileNameIn(const std::string &GamePath, const fs::path &Folder) 
 }
 
 fs::path UserMusicFolder() {
-  fs::path Base;
-  const char *DataHome = std::getenv("XDG_DATA_HOME");
-  if (DataHome != nullptr && fs::path(DataHome).is_absolute()) {
-    Base = DataHome;
-  } else {
-    const char *Home = std::getenv("HOME");
-    if (Home == nullptr || !fs::path(Home).is_absolute()) return {};
-    Base = fs::path(Home) / ".local" / "share";
+  fs::path Base = AbsoluteFromEnv("XDG_DATA_HOME");
+  if (Base.empty()) {
+    const fs::path Home = AbsoluteFromEnv("HOME");
+    if (Home.empty()) return {};
+    Base = Home / ".local" / "share";
   }
   return Base / "Quiltmark" / "Kelto3D" / "Music";
 }

@@ -10,16 +10,14 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// An environment variable that names an absolute folder; empty otherwise (relative paths
-// are ignored, as the XDG base-directory rules ask).
 fs::path AbsoluteFromEnv(const char *Variable) {
   const char *Value = std::getenv(Variable);
   if (Value == nullptr || *Value == '\0') return {};
   fs::path Path(Value);
   return Path.is_absolute() ? Path : fs::path();
 }
+
+namespace {
 
 bool AllowedValueName(const std::string &Name) {
   if (Name.empty()) return false;

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// An environment variable that names an absolute folder; empty otherwise (relative paths
+// are ignored, as the XDG base-directory rules ask).
+std::filesystem::path AbsoluteFromEnv(const char *Variable);
+
 class TRegistryStore {
  public:
   static constexpr const char *OptionsValue = "Options";

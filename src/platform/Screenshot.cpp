@@ -1,5 +1,7 @@
 #include "platform/Screenshot.h"
 
+#include "platform/RegistryStore.h"
+
 #include <png.h>
 #include <unistd.h>
 
@@ -14,13 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path AbsoluteFromEnv(const char *Variable) {
-  const char *Value = std::getenv(Variable);
-  if (Value == nullptr || *Value == '\0') return {};
-  fs::path Path(Value);
-  return Path.is_absolute() ? Path : fs::path();
-}
 
 // The pictures folder as the user-dirs file names it: a line XDG_PICTURES_DIR="$HOME/..."
 // or XDG_PICTURES_DIR="/...". Empty when the file or the line is missing or malformed.
