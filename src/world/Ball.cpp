@@ -20,6 +20,12 @@ constexpr float Pi = 3.14159265358979f;
 // How deep a ball may sit in a paddle before a contact found at once counts as a wedge
 // rather than a touch (a ball resting on a face is in it by rounding only).
 constexpr float WedgeTolerance = 0.001f;
+// The rim and the wall are sampled once a millisecond. A ball in a gap between them that it
+// crosses within one sample meets each at time 0 in turn: two contacts already answered at
+// one instant and the ball within a sample of a paddle's reach mean it is pinched there.
+constexpr float SampleTime = 1;  // ms
+constexpr int PinchedAfter = 2;
+constexpr float DriftTolerance = 1e-6f;  // units per ms
 
 bool InsideRadius(const TVector3 &Q, float Radius) { return Radius * Radius > Q.x * Q.x + Q.y * Q.y; }
 
@@ -314,7 +320,12 @@ void TBall::DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info) {
   // 0 whatever the bounce, nothing moves, and the frame never ends (the wedge). Such a
   // ball leaves the paddle along the axis instead, on the side its centre is on, at least
   // as fast as a paddle moves; a ball already leaving that fast is left alone.
-  if (PaddleOverlap(RelP, Pad) > WedgeTolerance) {
+  const float Overlap = PaddleOverlap(RelP, Pad);
+  if (Info.StillSteps >= PinchedAfter && Overlap > -(Vec3Length(RelV) * SampleTime + WedgeTolerance)) {
+    SqueezeOut(Pad, RelP, RelV, Info);
+    return;
+  }
+  if (Overlap > WedgeTolerance) {
     const float Side = RelP.z != 0 ? std::copysign(1.0f, RelP.z) : (Pad.FPosition.z < 0 ? 1.0f : -1.0f);
     if (Side * RelV.z >= PaddleSpeed) return;
     const TVector3 Out = Vec3Make(0, 0, Side);
@@ -356,6 +367,33 @@ void TBall::DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info) {
     Info.Time = T;
     Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnPaddleHit(System, Hit); };
   }
+}
+
+void TBall::SqueezeOut(const TPaddle &Pad, const TVector3 &RelP, const TVector3 &RelV, TDetectionInfo &Info) {
+  const float Side = RelP.z != 0 ? std::copysign(1.0f, RelP.z) : (Pad.FPosition.z < 0 ? 1.0f : -1.0f);
+  // Sideways the ball goes with the paddle, except into the wall: the paddle's push
+  // towards the wall is what pinches it. Along the tube it keeps its speed.
+  const float Distance = std::hypot(FPosition.x, FPosition.y);
+  const TVector3 Outward = Distance > 0 ? Vec3Make(FPosition.x / Distance, FPosition.y / Distance, 0) : Vec3Make(0, 0, 0);
+  const float Push = Vec3Dot(Pad.FVelocity, Outward);
+  TVector3 Squeezed = Vec3Make(Pad.FVelocity.x, Pad.FVelocity.y, 0);
+  if (Push > 0) Squeezed = Vec3Sub(Squeezed, Vec3Scale(Outward, Push));
+  // Already squeezed out: this paddle does not answer until the instant is left (its rim,
+  // pressing on, would turn the ball back into the wall at the same instant).
+  const TVector3 Sideways = Vec3Sub(Vec3Make(FVelocity.x, FVelocity.y, 0), Squeezed);
+  if (Side * RelV.z >= PaddleSpeed && !(Vec3Length(Sideways) > DriftTolerance)) return;
+  Squeezed.z = Pad.FVelocity.z + Side * std::max(Vec3Length(RelV), PaddleSpeed);
+
+  const TVector3 Out = Vec3Make(0, 0, Side);
+  Info.Reset();
+  Info.VelocityTarget = &FVelocity;
+  Info.NewVelocity = Squeezed;
+  auto Contact = std::make_unique<TBallCollisionInfo>();
+  Contact->Normal = Vec3Sub(Out, Pad.FVelocity);
+  Contact->Position = Vec3Sub(FPosition, Vec3Scale(Out, FRadius));
+  Info.SetCollisionInfo(std::move(Contact));
+  Info.Time = 0;
+  Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnPaddleHit(System, Hit); };
 }
 
 float TBall::PaddleOverlap(const TVector3 &RelP, const TPaddle &Pad) const {

@@ -70,6 +70,11 @@ class TBall : public T3DObject {
   // How deep a ball whose centre is at RelP from the paddle's centre reaches into the paddle
   // (a disc of radius FRadius thickened by FHalfThickness all round); negative when clear.
   float PaddleOverlap(const TVector3 &RelP, const TPaddle &Pad) const;
+  // A ball pinched between the paddle's rim and the wall (contacts answering each other at
+  // one instant) is squeezed out along the axis, on the side of the paddle its centre is
+  // on, keeping its speed relative to the paddle: a contact at time 0. While it already
+  // leaves that way the paddle records nothing.
+  void SqueezeOut(const TPaddle &Pad, const TVector3 &RelP, const TVector3 &RelV, TDetectionInfo &Info);
   // Bounce off a surface with unit normal N (pointing to the ball's side), moving with
   // velocity S, friction coefficient F: records the new velocity and spin, and the contact
   // point and direction, in Info (which is reset first). Time and OnCollision are the caller's.

@@ -30,6 +30,7 @@ void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void
     Info.Reset();
     const float Full = Remaining > MaxSubStep ? MaxSubStep : Remaining;
     Info.Time = Full;
+    Info.StillSteps = Stalled;
     Step(Info);
     const float Next = Remaining - Info.Time;
     if (!(Next < Remaining)) {

@@ -67,6 +67,7 @@ struct TWedgeField : TTestField {
   float Elapsed = 0;         // ms of game time since the test started
   long StepsAtStart = 0;     // sub-steps that did not move the world from its starting instant
   size_t BurstsAtStart = 0;  // bursts of sparks thrown at that instant
+  float Deepest = 0;         // deepest the ball reached into a paddle after any sub-step
   void CappedFrame(float DeltaTime) {
     long Steps = 0;
     TDetectionInfo Info;
@@ -86,6 +87,8 @@ struct TWedgeField : TTestField {
       if (Step.SpinTarget) *Step.SpinTarget = Step.NewSpin;
       if (Step.OnCollision) Step.OnCollision(nullptr, Step);
       ++SubSteps;
+      for (const auto &Pad : FPaddles)
+        Deepest = std::max(Deepest, Overlap(Vec3Sub(FBall->FPosition, Pad->FPosition), *Pad));
       Elapsed += Step.Time;
       if (Elapsed == 0) {
         ++StepsAtStart;
@@ -130,6 +133,89 @@ TEST(Wedge, ABallInsideAPaddleLeavesItAlongTheTubeAndTheFrameEnds) {
     }
     EXPECT_GT(Side * (Ball.FPosition.z - Pad.FPosition.z), Side * RelP.z);
     EXPECT_GE(Clear, 0);
+  }
+}
+
+struct TPinchCase {
+  const char *Name;
+  int32_t Level;
+  int Paddle;  // the paddle whose rim pinches the ball against the wall
+  TVector3 BallPosition, BallVelocity, BallSpin;
+  TVector3 PaddlePosition[2], PaddleVelocity[2];
+  float Frame;  // ms of game time a frame
+};
+
+// Seen in the long headless run: the ball a few hundredths clear of both the rim's reach
+// and the wall's, crossing the gap between them faster than one millisecond's sample.
+const TPinchCase PinchCases[] = {
+    {"far paddle, level 4",
+     4,
+     1,
+     {3.17025948f, -8.40699959f, 9.90190125f},
+     {0.00530343596f, 0.131720588f, -0.0590505153f},
+     {0.0407587923f, 0.0167693049f, 0.0342615806f},
+     {{-1.80701351f, 7.47704315f, -10}, {1.70047987f, -5.42053938f, 10}},
+     {{0.0146870427f, 0.0030480749f, 0}, {0.0044899052f, -0.0143122589f, 0}},
+     9},
+    {"near paddle, level 6",
+     6,
+     0,
+     {-8.61823559f, -2.42246008f, -9.95744038f},
+     {-0.175931647f, 0.0502109975f, 0.0510471091f},
+     {-0.0155722527f, 0.0548745431f, -0.113478318f},
+     {{-5.31077623f, -1.89372349f, -10}, {-7.55875206f, 1.42714632f, 10}},
+     {{-0.0141286394f, -0.00503800856f, 0}, {0, 0, 0}},
+     94},
+    {"near paddle, level 3",
+     3,
+     0,
+     {-3.59410501f, 8.22036839f, -9.72871685f},
+     {-0.0266388431f, 0.0454900712f, 0.0635141432f},
+     {0.0589766391f, 0.0444629602f, 0.0047865482f},
+     {{-2.21850944f, 5.23766613f, -10}, {-2.02687955f, -7.40927267f, 10}},
+     {{-0.00585035607f, 0.0138120726f, 0}, {0.0111337407f, 0.0100518558f, 0}},
+     65},
+};
+
+TEST(Wedge, ABallPinchedBetweenRimAndWallIsSqueezedOutAlongTheTube) {
+  for (const TPinchCase &Case : PinchCases) {
+    SCOPED_TRACE(Case.Name);
+    RandSeed = 1;
+    TWedgeField Field;
+    Field.FLevel = Case.Level;
+    TBall &Ball = *Field.FBall;
+    TPaddle &Pad = *Field.FPaddles[Case.Paddle];
+    Ball.FPosition = Case.BallPosition;
+    Ball.FVelocity = Case.BallVelocity;
+    Ball.FSpin = Case.BallSpin;
+    for (int i = 0; i < 2; ++i) {
+      Field.FPaddles[i]->FPosition = Case.PaddlePosition[i];
+      Field.FPaddles[i]->FVelocity = Case.PaddleVelocity[i];
+    }
+    const TVector3 RelP = Vec3Sub(Ball.FPosition, Pad.FPosition);
+    ASSERT_LT(Overlap(RelP, Pad), 0) << "the case starts with the ball clear of the paddle";
+    ASSERT_GT(Overlap(RelP, Pad), -Vec3Length(Vec3Sub(Ball.FVelocity, Pad.FVelocity))) << "and within a sample's travel of its rim";
+    ASSERT_GT(std::hypot(Ball.FPosition.x, Ball.FPosition.y), 8.95f) << "and of the wall";
+    const float Side = RelP.z > 0 ? 1.0f : -1.0f;
+
+    // Before the mend every step of every frame found a contact at that instant: the frames
+    // ended, but nothing ever moved again.
+    ASSERT_NO_THROW(Field.CappedFrame(Case.Frame));
+    EXPECT_LE(Field.StepsAtStart, 4);
+    EXPECT_GT(Field.Elapsed, 0);
+
+    float Clear = -1;
+    for (int Frame = 0; Frame < 4000 / Case.Frame && Clear < 0.1f; ++Frame) {
+      const float Before = Field.Elapsed;
+      ASSERT_NO_THROW(Field.CappedFrame(Case.Frame)) << "frame " << Frame;
+      ASSERT_GT(Field.Elapsed, Before) << "frame " << Frame << ": the world stands still";
+      ASSERT_LE(std::hypot(Ball.FPosition.x, Ball.FPosition.y), 9.01f) << "frame " << Frame;
+      Clear = -Overlap(Vec3Sub(Ball.FPosition, Pad.FPosition), Pad);
+    }
+    // Out along the axis on the side it was on, not through the paddle.
+    EXPECT_GT(Side * (Ball.FPosition.z - Pad.FPosition.z), Side * RelP.z);
+    EXPECT_GE(Clear, 0.1f);
+    EXPECT_LT(Field.Deepest, 0.3f) << "the ball went deep into the paddle on its way out";
   }
 }
 
