@@ -65,4 +65,42 @@ TEST(Wedge, TheGameLetsAWedgedBallOutWithOneBurstOfSparks) {
   EXPECT_LE(LiveSparks(*S.Particles), 1000);
 }
 
+// Seen in the long headless run at level 4: the ball a few hundredths clear of both the far
+// paddle's rim and the wall, crossing that gap faster than one millisecond's sample.
+TEST(Wedge, TheGameSqueezesABallPinchedBetweenRimAndWallOutWithOneBurstOfSparks) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  TGLTestWindow Window(160, 120);
+  TKeltoCallback Callback;
+  TSystem S(&Callback);
+  S.SetLevel(4);
+  S.Restart(true);
+
+  TBall &Ball = *S.Ball;
+  TPaddle &Near = *S.Paddles[0];
+  TPaddle &Far = *S.Paddles[1];
+  Ball.FPosition = Vec3Make(3.17025948f, -8.40699959f, 9.90190125f);
+  Ball.FVelocity = Vec3Make(0.00530343596f, 0.131720588f, -0.0590505153f);
+  Ball.FSpin = Vec3Make(0.0407587923f, 0.0167693049f, 0.0342615806f);
+  Near.FPosition = Vec3Make(-1.80701351f, 7.47704315f, -10);
+  Near.FVelocity = Vec3Make(0.0146870427f, 0.0030480749f, 0);
+  Far.FPosition = Vec3Make(1.70047987f, -5.42053938f, 10);
+  Far.FVelocity = Vec3Make(0.0044899052f, -0.0143122589f, 0);
+  S.TimeFactor = 1.94f;
+
+  const TVector3 Start = Ball.FPosition;
+  S.Update(4.5f);
+  // The wall's contact throws the one burst; rim and wall answering it at the same instant,
+  // and the squeeze that ends it, only bounce.
+  EXPECT_EQ(S.Particles->Particles().Count, 100);
+  // The world moves on: out along the tube, away from the far paddle, inside the wall.
+  EXPECT_LT(Ball.FPosition.z, Start.z - 0.5f);
+  EXPECT_LE(std::hypot(Ball.FPosition.x, Ball.FPosition.y), 9.0f);
+  for (int Frame = 0; Frame < 100; ++Frame) {
+    const TVector3 Was = Ball.FPosition;
+    S.Update(4.5f);
+    ASSERT_FALSE(Ball.FPosition.x == Was.x && Ball.FPosition.y == Was.y && Ball.FPosition.z == Was.z)
+        << "frame " << Frame << ": the ball stands still";
+  }
+}
+
 }  // namespace
