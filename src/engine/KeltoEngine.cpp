@@ -46,8 +46,16 @@ void TDetectionInfo::Reset() {
   NewSpin = {0, 0, 0};
   VelocityTarget = nullptr;
   SpinTarget = nullptr;
+  HeldVelocityTarget = nullptr;
+  NewHeldVelocity = {0, 0, 0};
   OnCollision = nullptr;
   SetCollisionInfo(nullptr);
+}
+
+void TDetectionInfo::ApplyResponse() {
+  if (VelocityTarget != nullptr) *VelocityTarget = NewVelocity;
+  if (SpinTarget != nullptr) *SpinTarget = NewSpin;
+  if (HeldVelocityTarget != nullptr) *HeldVelocityTarget = NewHeldVelocity;
 }
 
 T3DObject::T3DObject() { FMesh = std::make_unique<TTriangleMesh>(); }

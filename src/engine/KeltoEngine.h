@@ -90,6 +90,8 @@ class TDetectionInfo : public TObject {
   // Clears the response: zero velocity and spin, no targets, no event, no CollisionInfo.
   // Time is left alone.
   void Reset();
+  // Writes the new velocities and spin to their targets (when the sub-step ends).
+  void ApplyResponse();
   // Frees the current CollisionInfo and takes Info.
   void SetCollisionInfo(std::unique_ptr<TBallCollisionInfo> Info) { CollisionInfo = std::move(Info); }
 
@@ -98,6 +100,10 @@ class TDetectionInfo : public TObject {
   TVector3 NewSpin{};
   TVector3 *VelocityTarget = nullptr;  // where NewVelocity goes when the sub-step ends; not owned
   TVector3 *SpinTarget = nullptr;      // where NewSpin goes; not owned
+  // The other body's velocity, when the response changes it too (a paddle held back by the
+  // ball it pinches against the wall); not owned.
+  TVector3 *HeldVelocityTarget = nullptr;
+  TVector3 NewHeldVelocity{};
   TCollisionEvent OnCollision;         // called when the sub-step ends, if set
   float Time = 0;                      // ms the sub-step may run without a collision
   // Sub-steps of this frame already taken at the sub-step's instant (contacts answering

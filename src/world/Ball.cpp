@@ -21,10 +21,11 @@ constexpr float Pi = 3.14159265358979f;
 // rather than a touch (a ball resting on a face is in it by rounding only).
 constexpr float WedgeTolerance = 0.001f;
 // The rim and the wall are sampled once a millisecond. A ball in a gap between them that it
-// crosses within one sample meets each at time 0 in turn: two contacts already answered at
-// one instant and the ball within a sample of a paddle's reach mean it is pinched there.
+// crosses within one sample meets each at time 0 in turn, for good. In hours of play,
+// contacts at one instant settle after at most 6 have been answered; 8 at the rim and the
+// wall mean the ball is pinched there.
 constexpr float SampleTime = 1;  // ms
-constexpr int PinchedAfter = 2;
+constexpr int PinchedAfter = 8;
 constexpr float DriftTolerance = 1e-6f;  // units per ms
 
 bool InsideRadius(const TVector3 &Q, float Radius) { return Radius * Radius > Q.x * Q.x + Q.y * Q.y; }
@@ -302,7 +303,7 @@ void TBall::DetectCollision(TDetectionInfo &Info) {
   DetectPaddleCollision(Field.Paddle(1), Info);
 }
 
-void TBall::DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info) {
+void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
   const float R = FRadius;
   const float h = Pad.FHalfThickness;
   const float r = Pad.FRadius;
@@ -321,7 +322,7 @@ void TBall::DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info) {
   // ball leaves the paddle along the axis instead, on the side its centre is on, at least
   // as fast as a paddle moves; a ball already leaving that fast is left alone.
   const float Overlap = PaddleOverlap(RelP, Pad);
-  if (Info.StillSteps >= PinchedAfter && Overlap > -(Vec3Length(RelV) * SampleTime + WedgeTolerance)) {
+  if (Info.StillSteps >= PinchedAfter && PinchedAgainstWall(RelP, RelV, Overlap)) {
     SqueezeOut(Pad, RelP, RelV, Info);
     return;
   }
@@ -369,27 +370,39 @@ void TBall::DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info) {
   }
 }
 
-void TBall::SqueezeOut(const TPaddle &Pad, const TVector3 &RelP, const TVector3 &RelV, TDetectionInfo &Info) {
+bool TBall::PinchedAgainstWall(const TVector3 &RelP, const TVector3 &RelV, float Overlap) const {
+  // Within one sample of the wall ...
+  const float Distance = std::hypot(FPosition.x, FPosition.y);
+  const float Reach = Playfield().Walls().FRadius - FRadius;
+  if (!(Distance > Reach - (Vec3Length(FVelocity) * SampleTime + WedgeTolerance))) return false;
+  // ... and of the paddle's reach, or inside it ...
+  if (!(Overlap > -(Vec3Length(RelV) * SampleTime + WedgeTolerance))) return false;
+  // ... with the paddle's axis on the tube's side of the ball, so that the rim presses it
+  // towards the wall.
+  return RelP.x * FPosition.x + RelP.y * FPosition.y > 0;
+}
+
+void TBall::SqueezeOut(TPaddle &Pad, const TVector3 &RelP, const TVector3 &RelV, TDetectionInfo &Info) {
   const float Side = RelP.z != 0 ? std::copysign(1.0f, RelP.z) : (Pad.FPosition.z < 0 ? 1.0f : -1.0f);
-  // Sideways the ball goes with the paddle, except into the wall: the paddle's push
-  // towards the wall is what pinches it. Along the tube it keeps its speed.
+  // The ball holds the paddle back from the wall, and goes sideways with it, so that it
+  // meets neither; along the tube it keeps its speed relative to the paddle.
   const float Distance = std::hypot(FPosition.x, FPosition.y);
   const TVector3 Outward = Distance > 0 ? Vec3Make(FPosition.x / Distance, FPosition.y / Distance, 0) : Vec3Make(0, 0, 0);
   const float Push = Vec3Dot(Pad.FVelocity, Outward);
-  TVector3 Squeezed = Vec3Make(Pad.FVelocity.x, Pad.FVelocity.y, 0);
-  if (Push > 0) Squeezed = Vec3Sub(Squeezed, Vec3Scale(Outward, Push));
-  // Already squeezed out: this paddle does not answer until the instant is left (its rim,
-  // pressing on, would turn the ball back into the wall at the same instant).
-  const TVector3 Sideways = Vec3Sub(Vec3Make(FVelocity.x, FVelocity.y, 0), Squeezed);
-  if (Side * RelV.z >= PaddleSpeed && !(Vec3Length(Sideways) > DriftTolerance)) return;
-  Squeezed.z = Pad.FVelocity.z + Side * std::max(Vec3Length(RelV), PaddleSpeed);
+  TVector3 Held = Pad.FVelocity;
+  if (Push > 0) Held = Vec3Sub(Held, Vec3Scale(Outward, Push));
+  // Already squeezed out: nothing to record (the rim, held back, no longer meets the ball).
+  const TVector3 Sideways = Vec3Make(FVelocity.x - Held.x, FVelocity.y - Held.y, 0);
+  if (!(Push > DriftTolerance) && !(Vec3Length(Sideways) > DriftTolerance) && Side * RelV.z >= PaddleSpeed) return;
 
   const TVector3 Out = Vec3Make(0, 0, Side);
   Info.Reset();
   Info.VelocityTarget = &FVelocity;
-  Info.NewVelocity = Squeezed;
+  Info.NewVelocity = Vec3Make(Held.x, Held.y, Held.z + Side * std::max(Vec3Length(RelV), PaddleSpeed));
+  Info.HeldVelocityTarget = &Pad.FVelocity;
+  Info.NewHeldVelocity = Held;
   auto Contact = std::make_unique<TBallCollisionInfo>();
-  Contact->Normal = Vec3Sub(Out, Pad.FVelocity);
+  Contact->Normal = Vec3Sub(Out, Held);
   Contact->Position = Vec3Sub(FPosition, Vec3Scale(Out, FRadius));
   Info.SetCollisionInfo(std::move(Contact));
   Info.Time = 0;

@@ -66,15 +66,18 @@ class TBall : public T3DObject {
   // A ball already inside the paddle (by more than rounding) is not tested: unless it
   // leaves the paddle's plane at least at PaddleSpeed, it is sent out along the axis (a
   // contact at time 0).
-  void DetectPaddleCollision(const TPaddle &Pad, TDetectionInfo &Info);
+  void DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info);
   // How deep a ball whose centre is at RelP from the paddle's centre reaches into the paddle
   // (a disc of radius FRadius thickened by FHalfThickness all round); negative when clear.
   float PaddleOverlap(const TVector3 &RelP, const TPaddle &Pad) const;
+  // Whether a ball at RelP from a paddle (moving at RelV relative to it, Overlap deep in it)
+  // sits where the paddle's rim can press it against the wall within one sample.
+  bool PinchedAgainstWall(const TVector3 &RelP, const TVector3 &RelV, float Overlap) const;
   // A ball pinched between the paddle's rim and the wall (contacts answering each other at
   // one instant) is squeezed out along the axis, on the side of the paddle its centre is
-  // on, keeping its speed relative to the paddle: a contact at time 0. While it already
-  // leaves that way the paddle records nothing.
-  void SqueezeOut(const TPaddle &Pad, const TVector3 &RelP, const TVector3 &RelV, TDetectionInfo &Info);
+  // on, keeping its speed relative to the paddle, and holds the paddle back from the wall:
+  // a contact at time 0. Once squeezed out, nothing is recorded.
+  void SqueezeOut(TPaddle &Pad, const TVector3 &RelP, const TVector3 &RelV, TDetectionInfo &Info);
   // Bounce off a surface with unit normal N (pointing to the ball's side), moving with
   // velocity S, friction coefficient F: records the new velocity and spin, and the contact
   // point and direction, in Info (which is reset first). Time and OnCollision are the caller's.

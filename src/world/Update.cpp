@@ -81,8 +81,7 @@ void TSystem::Update(float DeltaTime) {
       Particles->Control(Info.Time);
     }
 
-    if (Info.VelocityTarget != nullptr) *Info.VelocityTarget = Info.NewVelocity;
-    if (Info.SpinTarget != nullptr) *Info.SpinTarget = Info.NewSpin;
+    Info.ApplyResponse();
     // Sound, sparks and new aiming errors once for the first contacts of an instant: a
     // contact answering another at the same instant (even in a later frame) only bounces.
     const bool Repeated = FStillSteps > 0 && !(Info.Time >= SameInstant);

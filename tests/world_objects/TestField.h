@@ -66,8 +66,7 @@ class TTestField : public TPlayfield {
       for (T3DObject *Object : Objects) Object->Move(Step.Time);
       if (Step.Time != 0)
         for (T3DObject *Object : Objects) Object->Control(Step.Time);
-      if (Step.VelocityTarget) *Step.VelocityTarget = Step.NewVelocity;
-      if (Step.SpinTarget) *Step.SpinTarget = Step.NewSpin;
+      Step.ApplyResponse();
       if (Step.OnCollision) Step.OnCollision(nullptr, Step);
       ++SubSteps;
     });
