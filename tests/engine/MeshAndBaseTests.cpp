@@ -259,6 +259,8 @@ TEST(DetectionInfo, ResetClearsTheResponseAndFreesTheContact) {
   Info.NewSpin = {4, 5, 6};
   Info.VelocityTarget = &Target;
   Info.SpinTarget = &Target;
+  Info.HeldVelocityTarget = &Target;
+  Info.StillSteps = 5;
   Info.OnCollision = [](TSystem *, TDetectionInfo &) {};
   Info.SetCollisionInfo(std::make_unique<TCountedInfo>(Freed));
   Info.SetCollisionInfo(std::make_unique<TCountedInfo>(Freed));
@@ -269,10 +271,12 @@ TEST(DetectionInfo, ResetClearsTheResponseAndFreesTheContact) {
   EXPECT_EQ(Info.CollisionInfo, nullptr);
   EXPECT_EQ(Info.VelocityTarget, nullptr);
   EXPECT_EQ(Info.SpinTarget, nullptr);
+  EXPECT_EQ(Info.HeldVelocityTarget, nullptr);
   EXPECT_FALSE(Info.OnCollision);
   EXPECT_EQ(Info.NewVelocity.x + Info.NewVelocity.y + Info.NewVelocity.z, 0);
   EXPECT_EQ(Info.NewSpin.x + Info.NewSpin.y + Info.NewSpin.z, 0);
   EXPECT_EQ(Info.Time, 37) << "Time is not touched";
+  EXPECT_EQ(Info.StillSteps, 5) << "nor the count of steps at one instant";
   Info.Reset();
   EXPECT_EQ(Freed, 2);
 
@@ -281,6 +285,23 @@ TEST(DetectionInfo, ResetClearsTheResponseAndFreesTheContact) {
     Owner.SetCollisionInfo(std::make_unique<TCountedInfo>(Freed));
   }
   EXPECT_EQ(Freed, 3) << "the record frees its contact";
+}
+
+TEST(DetectionInfo, TheResponseGoesToEachTargetSet) {
+  TVector3 Velocity{}, Spin{}, Held{};
+  TDetectionInfo Info;
+  Info.NewVelocity = {1, 2, 3};
+  Info.NewSpin = {4, 5, 6};
+  Info.NewHeldVelocity = {7, 8, 9};
+  Info.ApplyResponse();  // no targets: nothing written
+  EXPECT_EQ(Velocity.x + Spin.x + Held.x, 0);
+  Info.VelocityTarget = &Velocity;
+  Info.SpinTarget = &Spin;
+  Info.HeldVelocityTarget = &Held;
+  Info.ApplyResponse();
+  EXPECT_EQ(Velocity.z, 3);
+  EXPECT_EQ(Spin.z, 6);
+  EXPECT_EQ(Held.z, 9);
 }
 
 TEST(Object3D, OperationsNotOverriddenRaiseTheAbstractError) {
