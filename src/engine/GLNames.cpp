@@ -24,3 +24,11 @@ GLuint TGLDisplayList::Generate(GLsizei Range) {
   FRange = Range;
   return Base;
 }
+
+GLuint TGLBuffer::Generate() {
+  Reset();
+  GLuint Name = 0;
+  if (kgl::BufferObjects && glGenBuffers != nullptr) glGenBuffers(1, &Name);
+  FName = Name;
+  return Name;
+}

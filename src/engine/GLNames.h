@@ -1,6 +1,7 @@
-// Owners of OpenGL names: a texture, or a range of display lists. Each deletes its name
-// when it is destroyed or given another one, provided OpenGL is still loaded; the
-// context the name was made in must be current then. Move-only. Main thread only.
+// Owners of OpenGL names: a texture, a range of display lists, or a buffer object. Each
+// deletes its name when it is destroyed or given another one, provided OpenGL is still
+// loaded; the context the name was made in must be current then. Move-only. Main thread
+// only.
 #pragma once
 
 #include <utility>
@@ -74,4 +75,33 @@ class TGLDisplayList {
  private:
   GLuint FName = 0;
   GLsizei FRange = 1;
+};
+
+// A buffer object (kgl::BufferObjects must be set to make one).
+class TGLBuffer {
+ public:
+  TGLBuffer() = default;
+  ~TGLBuffer() { Reset(); }
+  TGLBuffer(TGLBuffer &&Other) noexcept : FName(Other.Release()) {}
+  TGLBuffer &operator=(TGLBuffer &&Other) noexcept {
+    if (this != &Other) Reset(Other.Release());
+    return *this;
+  }
+  TGLBuffer(const TGLBuffer &) = delete;
+  TGLBuffer &operator=(const TGLBuffer &) = delete;
+
+  // Deletes the current buffer (if any) and asks OpenGL for a new name; 0 when OpenGL gave
+  // none (no buffer objects, no current context).
+  GLuint Generate();
+  void Reset(GLuint NewName = 0) {
+    if (FName != 0 && glDeleteBuffers != nullptr) glDeleteBuffers(1, &FName);
+    FName = NewName;
+  }
+  GLuint Release() { return std::exchange(FName, 0); }
+
+  GLuint Name() const { return FName; }
+  operator GLuint() const { return FName; }  // 0 while there is none
+
+ private:
+  GLuint FName = 0;
 };

@@ -1,4 +1,5 @@
-// Indexed triangle meshes with full edge adjacency, drawn from a display list.
+// Indexed triangle meshes with full edge adjacency, drawn from buffer objects (or, where
+// OpenGL has none, from a display list).
 //
 // Vertices are stored in OpenGL's interleaved T2F_N3F_V3F layout, optionally with a second
 // set of texture coordinates for texture unit 1 (light maps). Every vertex knows its edges,
@@ -10,7 +11,7 @@
 // A builder: optionally Clear; set FVertices.HasTexCoords2 if it wants light-map
 // coordinates (after Clear, before sizing the vertices); FVertices.SetCount(final number)
 // and write every vertex (and TexCoords2 entry) directly; FTriangles.SetCapacity(final
-// number); AddTriangle for every triangle; BuildDisplayList once.
+// number); AddTriangle for every triangle; Upload once.
 //
 // Storage grows to exactly the size asked for, so size the vertices and reserve the
 // triangles up front. Main thread only (OpenGL).
@@ -91,13 +92,13 @@ struct TMeshEdges {
 class TTriangleMesh : public TObject {
  public:
   TTriangleMesh() = default;
-  // Deletes the display list (if one was ever built); needs the context to be current.
+  // Deletes the buffers or the display list (if any); needs the context to be current.
   ~TTriangleMesh() override = default;
   TTriangleMesh(const TTriangleMesh &) = delete;
   TTriangleMesh &operator=(const TTriangleMesh &) = delete;
 
-  // Frees every array and zeroes the three lists, HasTexCoords2 included. The display
-  // list name is kept, so the next BuildDisplayList recompiles into the same list.
+  // Frees every array and zeroes the three lists, HasTexCoords2 included. The buffer and
+  // display list names are kept, so the next Upload refills the same ones.
   void Clear();
   // Appends the triangle (V0, V1, V2), finding or creating its three edges (while
   // FKeepsAdjacency); returns its index. Raises EInvalidOperation when an index is not a
@@ -105,15 +106,20 @@ class TTriangleMesh : public TObject {
   int32_t AddTriangle(int32_t V0, int32_t V1, int32_t V2);
   // The edge joining A and B in either direction, created (A, B) if there is none yet.
   int32_t FindOrAddEdge(int32_t A, int32_t B);
-  // Compiles the current triangles into FDisplayList (made on first use). The vertex
-  // data is copied now: later changes show only after the next BuildDisplayList. Unit 1
-  // gets TexCoords2 only when HasTexCoords2 and kgl::ARB_multitexture are set now.
-  void BuildDisplayList();
-  // Calls the display list, or draws directly when none was built. Binds no texture and
-  // sets no colour.
+  // Copies the current vertices and drawable triangles to OpenGL: into FVertexBuffer and
+  // FIndexBuffer while kgl::BufferObjects is set (made on first use), else compiled into
+  // FDisplayList (made on first use). Later changes to the arrays show only after the
+  // next Upload. From a list, unit 1 gets TexCoords2 only when HasTexCoords2 and
+  // kgl::ARB_multitexture are set now; from buffers, when both are set at each Render.
+  void Upload();
+  // Draws from the buffers, else calls the display list, else draws directly from the
+  // arrays. Binds no texture and sets no colour. After drawing from the buffers the vertex
+  // arrays are switched off and no buffer is bound.
   void Render();
 
-  TGLDisplayList FDisplayList;  // 0 until BuildDisplayList first runs
+  TGLBuffer FVertexBuffer;      // vertices, then unit 1's coordinates; 0 unless uploaded so
+  TGLBuffer FIndexBuffer;       // the drawable triangles' vertex indices
+  TGLDisplayList FDisplayList;  // 0 unless uploaded without buffer objects
   // Whether AddTriangle records edges (and so vertex edge lists and edge triangle lists).
   // Only a mesh whose silhouette is searched needs them; without, a triangle's three edge
   // indices are -1 and the edge list stays empty. Set before the first AddTriangle; Clear
@@ -124,5 +130,14 @@ class TTriangleMesh : public TObject {
   TMeshEdges FEdges;
 
  private:
+  // The drawable triangles' vertex indices in triangle order.
+  std::vector<uint32_t> DrawableIndices() const;
   void DrawArrays();
+  bool UploadToBuffers();
+  void DrawBuffers();
+
+  GLsizei FIndexCount = 0;  // in FIndexBuffer
+  GLenum FIndexType = GL_UNSIGNED_INT;
+  bool FBufferHasTexCoords2 = false;  // after the vertices, at FTexCoords2Offset
+  size_t FTexCoords2Offset = 0;       // bytes
 };

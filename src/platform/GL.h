@@ -390,6 +390,18 @@
   X(glMultiTexCoord4sARB) \
   X(glMultiTexCoord4svARB) \
 
+// Buffer objects: OpenGL 1.5, or GL_ARB_vertex_buffer_object before it (same calls with
+// the suffix ARB). Each entry is (name, pointer type); they are looked up by
+// ReadExtensions, not at load, because only the current context's version tells which
+// names hold.
+#define KGL_BUFFER_OBJECT_FUNCTIONS(X) \
+  X(glBindBuffer, PFNGLBINDBUFFERPROC) \
+  X(glBufferData, PFNGLBUFFERDATAPROC) \
+  X(glBufferSubData, PFNGLBUFFERSUBDATAPROC) \
+  X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC) \
+  X(glGenBuffers, PFNGLGENBUFFERSPROC) \
+  X(glIsBuffer, PFNGLISBUFFERPROC) \
+
 // The GLU functions the game uses.
 #define KGL_GLU_FUNCTIONS(X) \
   X(gluBuild2DMipmaps) \
@@ -411,6 +423,9 @@ KGL_GL11_FUNCTIONS(KGL_DECLARE_POINTER)
 KGL_ARB_MULTITEXTURE_FUNCTIONS(KGL_DECLARE_POINTER)
 KGL_GLU_FUNCTIONS(KGL_DECLARE_POINTER)
 #undef KGL_DECLARE_POINTER
+#define KGL_DECLARE_TYPED_POINTER(name, type) extern type name;
+KGL_BUFFER_OBJECT_FUNCTIONS(KGL_DECLARE_TYPED_POINTER)
+#undef KGL_DECLARE_TYPED_POINTER
 
 // Names that stand for the system's default OpenGL and GLU libraries.
 inline constexpr const char *DefaultGLName = "OpenGL32.DLL";
@@ -435,14 +450,21 @@ bool OpenGLLoaded();
 // The path of the loaded OpenGL library, empty for the system default.
 const std::string &LoadedGLName();
 
-// Reads the extension string of the current context and sets the extension flags below.
-// Needs a current context; without one every flag is cleared.
+// Reads the version and extension string of the current context, sets the flags below
+// and looks up the buffer object entry points. Needs a current context; without one every
+// flag is cleared.
 void ReadExtensions();
 
 // True when the implementation names it in its extension string (Mesa hands out a
 // non-null stub for any name, so only the string counts). The console may clear it.
 // (Not called GL_ARB_multitexture: that name is a macro of gl.h.)
 extern bool ARB_multitexture;
+
+// True when the current context has buffer objects (OpenGL 1.5 or
+// GL_ARB_vertex_buffer_object) and all six entry points were found; the buffer object
+// pointers are null otherwise. Code may clear it to draw the OpenGL 1.1 way (objects made
+// while it was set keep drawing from their buffers).
+extern bool BufferObjects;
 
 // True when the current context's extension string names Extension exactly
 // (a whole space-separated word).
@@ -822,6 +844,12 @@ bool HasExtension(const char *Extension);
 #define glMultiTexCoord4ivARB kgl::glMultiTexCoord4ivARB
 #define glMultiTexCoord4sARB kgl::glMultiTexCoord4sARB
 #define glMultiTexCoord4svARB kgl::glMultiTexCoord4svARB
+#define glBindBuffer kgl::glBindBuffer
+#define glBufferData kgl::glBufferData
+#define glBufferSubData kgl::glBufferSubData
+#define glDeleteBuffers kgl::glDeleteBuffers
+#define glGenBuffers kgl::glGenBuffers
+#define glIsBuffer kgl::glIsBuffer
 #define gluBuild2DMipmaps kgl::gluBuild2DMipmaps
 #define gluErrorString kgl::gluErrorString
 #define gluGetString kgl::gluGetString

@@ -6,6 +6,7 @@
 
 #include "platform/Window.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -16,8 +17,12 @@ KGL_GL11_FUNCTIONS(KGL_DEFINE_POINTER)
 KGL_ARB_MULTITEXTURE_FUNCTIONS(KGL_DEFINE_POINTER)
 KGL_GLU_FUNCTIONS(KGL_DEFINE_POINTER)
 #undef KGL_DEFINE_POINTER
+#define KGL_DEFINE_TYPED_POINTER(name, type) type name = nullptr;
+KGL_BUFFER_OBJECT_FUNCTIONS(KGL_DEFINE_TYPED_POINTER)
+#undef KGL_DEFINE_TYPED_POINTER
 
 bool ARB_multitexture = false;
+bool BufferObjects = false;
 
 namespace {
 
@@ -49,6 +54,13 @@ bool LoadGLU(const std::string &Name) {
   return GLULibrary != nullptr;
 }
 
+void ForgetBufferObjects() {
+#define KGL_CLEAR_TYPED(name, type) name = nullptr;
+  KGL_BUFFER_OBJECT_FUNCTIONS(KGL_CLEAR_TYPED)
+#undef KGL_CLEAR_TYPED
+  BufferObjects = false;
+}
+
 void ForgetEntryPoints() {
 #define KGL_CLEAR(name) name = nullptr;
   KGL_GL11_FUNCTIONS(KGL_CLEAR)
@@ -56,6 +68,7 @@ void ForgetEntryPoints() {
   KGL_GLU_FUNCTIONS(KGL_CLEAR)
 #undef KGL_CLEAR
   ARB_multitexture = false;
+  ForgetBufferObjects();
 }
 
 void ResolveEntryPoints() {
@@ -118,6 +131,42 @@ bool HasExtension(const char *Extension) {
   return false;
 }
 
-void ReadExtensions() { ARB_multitexture = HasExtension("GL_ARB_multitexture"); }
+namespace {
+
+bool VersionAtLeast(int Major, int Minor) {
+  if (glGetString == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
+  // "major.minor[.release][ vendor text]"; an OpenGL ES string starts with
+  // "OpenGL ES".
+  const char *Version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+  int HasMajor = 0, HasMinor = 0;
+  if (Version == nullptr || std::sscanf(Version, "%d.%d", &HasMajor, &HasMinor) != 2) return false;
+  return HasMajor > Major || (HasMajor == Major && HasMinor >= Minor);
+}
+
+// The core names from 1.5 on, else the ARB names where the extension is named;
+// the pointers stay null (and the flag false) otherwise or when any name is
+// missing.
+void ResolveBufferObjects() {
+  ForgetBufferObjects();
+  const char *Suffix = VersionAtLeast(1, 5) ? "" : HasExtension("GL_ARB_vertex_buffer_object") ? "ARB" : nullptr;
+  if (Suffix == nullptr) return;
+  bool Found = true;
+#define KGL_RESOLVE_BUFFER(name, type)                                                         \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress((std::string(#name) + Suffix).c_str())); \
+  Found = Found && name != nullptr;
+  KGL_BUFFER_OBJECT_FUNCTIONS(KGL_RESOLVE_BUFFER)
+#undef KGL_RESOLVE_BUFFER
+  if (Found)
+    BufferObjects = true;
+  else
+    ForgetBufferObjects();
+}
+
+}  // namespace
+
+void ReadExtensions() {
+  ARB_multitexture = HasExtension("GL_ARB_multitexture");
+  ResolveBufferObjects();
+}
 
 }  // namespace kgl

@@ -241,7 +241,7 @@ TBall::TBall() {
   GlobalSystem->LoadTexture("Data\\Ball.bmp");
   Reset();
   FillMesh(*FMesh, CurrentModelDetail(), FRadius);
-  FMesh->BuildDisplayList();
+  FMesh->Upload();
 }
 
 TBall::TBall(TPhysicsOnly) { Reset(); }

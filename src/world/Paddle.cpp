@@ -22,7 +22,7 @@ TModelDetail CurrentModelDetail() { return GlobalOptions ? GlobalOptions->ModelD
 TPaddle::TPaddle(int Index) : TPaddle(Index, TPhysicsOnly{}) {
   FMesh->FKeepsAdjacency = false;  // no silhouette of a paddle is ever searched
   FillMesh(*FMesh, FIndex, CurrentModelDetail(), FRadius, FHalfThickness);
-  FMesh->BuildDisplayList();
+  FMesh->Upload();
   GlobalSystem->CreateTexture(FTexture, "Data\\Paddle.bmp");
   GlobalSystem->CreateTexture(FLightTexture, "Data\\PaddleLight.tga");
 }

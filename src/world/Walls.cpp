@@ -43,9 +43,9 @@ void TWall::BuildMeshes() {
   FTubeMesh->FKeepsAdjacency = false;
   FRingMesh->FKeepsAdjacency = false;
   FillTubeMesh(*FTubeMesh, Detail, FRadius, FHalfLength);
-  FTubeMesh->BuildDisplayList();
+  FTubeMesh->Upload();
   FillRingMesh(*FRingMesh, Detail, FRadius, FHalfLength);
-  FRingMesh->BuildDisplayList();
+  FRingMesh->Upload();
 }
 
 void TWall::FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength) {

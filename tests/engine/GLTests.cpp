@@ -263,47 +263,148 @@ std::pair<TRgba, TRgba> DrawLeftRight(TTriangleMesh &Mesh) {
 
 const TRgba White = {255, 255, 255, 255}, Black = {0, 0, 0, 255};
 
+// Buffer objects where the context has them, else the OpenGL 1.1 display list; a test
+// clears kgl::BufferObjects to take the second way on this driver.
+const struct TStorage {
+  const char *Name;
+  bool BufferObjects;
+} Storages[] = {{"buffer objects", true}, {"display list", false}};
+
+// Sets kgl::BufferObjects for one case and reads it back from the context afterwards.
+class TStorageCase {
+ public:
+  explicit TStorageCase(const TStorage &Storage) { kgl::BufferObjects = Storage.BufferObjects; }
+  ~TStorageCase() { kgl::ReadExtensions(); }
+  TStorageCase(const TStorageCase &) = delete;
+  TStorageCase &operator=(const TStorageCase &) = delete;
+};
+
 }  // namespace
 
-TEST_F(GLTest, MeshDrawsFromItsListAndRecompilesIntoTheSameOne) {
-  glDisable(GL_TEXTURE_2D);
-  TTriangleMesh Mesh;
-  FillQuad(Mesh, -1, 0);
-  EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(White, Black)) << "drawn directly before any list";
-  Mesh.BuildDisplayList();
-  const GLuint List = Mesh.FDisplayList;
-  ASSERT_NE(List, 0u);
-  EXPECT_TRUE(glIsList(List));
-  EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(White, Black));
-
-  // The list holds a copy: changing the vertices shows only after the next build.
-  for (int i = 0; i < 4; ++i) Mesh.FVertices.Vertices[i].Position.x += 1;
-  EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(White, Black));
-
-  Mesh.Clear();
-  EXPECT_EQ(Mesh.FDisplayList, List);
-  FillQuad(Mesh, 0, 1);
-  Mesh.BuildDisplayList();
-  EXPECT_EQ(Mesh.FDisplayList, List) << "the old list name is reused";
-  EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(Black, White)) << "only the new geometry";
+TEST_F(GLTest, ThisContextHasBufferObjectsAndLosesThemWithoutAContext) {
+  // Mesa gives every context OpenGL 1.5 or later.
+  ASSERT_TRUE(kgl::BufferObjects);
+  EXPECT_NE(glGenBuffers, nullptr);
+  EXPECT_NE(glBufferSubData, nullptr);
+  SDL_Window *Current = SDL_GL_GetCurrentWindow();
+  SDL_GLContext Context = SDL_GL_GetCurrentContext();
+  SDL_GL_MakeCurrent(Current, nullptr);
+  kgl::ReadExtensions();
+  EXPECT_FALSE(kgl::BufferObjects);
+  EXPECT_EQ(glGenBuffers, nullptr);
+  EXPECT_EQ(glBindBuffer, nullptr);
+  TGLBuffer None;
+  EXPECT_EQ(None.Generate(), 0u);
+  SDL_GL_MakeCurrent(Current, Context);
+  kgl::ReadExtensions();
+  EXPECT_TRUE(kgl::BufferObjects);
 }
 
-TEST_F(GLTest, MeshDestructionDeletesOnlyItsOwnList) {
-  const GLuint Other = glGenLists(1);
-  glNewList(Other, GL_COMPILE);
-  glEndList();
-  GLuint Compiled;
-  {
-    TTriangleMesh NeverCompiled;
-    FillQuad(NeverCompiled, -1, 1);
+TEST_F(GLTest, MeshDrawsWhatItUploadedAndRefillsTheSameNames) {
+  glDisable(GL_TEXTURE_2D);
+  for (const TStorage &Storage : Storages) {
+    SCOPED_TRACE(Storage.Name);
+    TStorageCase Case(Storage);
     TTriangleMesh Mesh;
-    FillQuad(Mesh, -1, 1);
-    Mesh.BuildDisplayList();
-    Compiled = Mesh.FDisplayList;
+    FillQuad(Mesh, -1, 0);
+    EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(White, Black)) << "drawn directly before any upload";
+    Mesh.Upload();
+    const GLuint List = Mesh.FDisplayList, Vertices = Mesh.FVertexBuffer, Indices = Mesh.FIndexBuffer;
+    if (Storage.BufferObjects) {
+      EXPECT_EQ(List, 0u);
+      EXPECT_TRUE(glIsBuffer(Vertices));
+      EXPECT_TRUE(glIsBuffer(Indices));
+    } else {
+      EXPECT_TRUE(glIsList(List));
+      EXPECT_EQ(Vertices, 0u);
+      EXPECT_EQ(Indices, 0u);
+    }
+    EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(White, Black));
+
+    // OpenGL holds a copy: changing the vertices shows only after the next upload.
+    for (int i = 0; i < 4; ++i) Mesh.FVertices.Vertices[i].Position.x += 1;
+    EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(White, Black));
+
+    Mesh.Clear();
+    FillQuad(Mesh, 0, 1);
+    Mesh.Upload();
+    EXPECT_EQ(Mesh.FDisplayList, List) << "the old names are reused";
+    EXPECT_EQ(Mesh.FVertexBuffer, Vertices);
+    EXPECT_EQ(Mesh.FIndexBuffer, Indices);
+    EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(Black, White)) << "only the new geometry";
+
+    // Drawing from buffers leaves no array on and no buffer bound: a client
+    // array set afterwards points into client memory again.
+    GLint Bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &Bound);
+    EXPECT_EQ(Bound, 0);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &Bound);
+    EXPECT_EQ(Bound, 0);
+    if (Storage.BufferObjects) {
+      EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+      EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+      EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    }
   }
-  EXPECT_FALSE(glIsList(Compiled));
-  EXPECT_TRUE(glIsList(Other));
-  glDeleteLists(Other, 1);
+}
+
+TEST_F(GLTest, MeshSkipsUnusedTrianglesAndOnesPastShrunkVertices) {
+  glDisable(GL_TEXTURE_2D);
+  for (const TStorage &Storage : Storages) {
+    SCOPED_TRACE(Storage.Name);
+    TStorageCase Case(Storage);
+    // Left quad (vertices 0-3) and right quad (4-7); the left one's triangles are flagged
+    // unused, the right one's vertices dropped after the triangles were added.
+    TTriangleMesh Mesh;
+    TTriangleMesh Right;
+    FillQuad(Mesh, -1, 0);
+    FillQuad(Right, 0, 1);
+    Mesh.FVertices.SetCount(8);
+    for (int i = 0; i < 4; ++i) Mesh.FVertices.Vertices[4 + i] = Right.FVertices.Vertices[i];
+    Mesh.AddTriangle(4, 5, 6);
+    Mesh.AddTriangle(4, 6, 7);
+    EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(White, White));
+    Mesh.FTriangles.Flags[0] = 0;
+    Mesh.FTriangles.Flags[1] = MeshFlagUsed | 2;
+    Mesh.Upload();
+    EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(Black, White));
+    Mesh.FVertices.SetCapacity(4);
+    Mesh.Upload();
+    EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(Black, Black)) << "nothing is left to draw";
+  }
+}
+
+TEST_F(GLTest, MeshDestructionDeletesOnlyItsOwnNames) {
+  for (const TStorage &Storage : Storages) {
+    SCOPED_TRACE(Storage.Name);
+    TStorageCase Case(Storage);
+    const GLuint Other = glGenLists(1);
+    glNewList(Other, GL_COMPILE);
+    glEndList();
+    GLuint OtherBuffer = 0;
+    glGenBuffers(1, &OtherBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, OtherBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLuint Compiled, Vertices, Indices;
+    {
+      TTriangleMesh NeverCompiled;
+      FillQuad(NeverCompiled, -1, 1);
+      TTriangleMesh Mesh;
+      FillQuad(Mesh, -1, 1);
+      Mesh.Upload();
+      Compiled = Mesh.FDisplayList;
+      Vertices = Mesh.FVertexBuffer;
+      Indices = Mesh.FIndexBuffer;
+      EXPECT_NE(Compiled + Vertices + Indices, 0u);
+    }
+    EXPECT_FALSE(Compiled != 0 && glIsList(Compiled));
+    EXPECT_FALSE(Vertices != 0 && glIsBuffer(Vertices));
+    EXPECT_FALSE(Indices != 0 && glIsBuffer(Indices));
+    EXPECT_TRUE(glIsList(Other));
+    EXPECT_TRUE(glIsBuffer(OtherBuffer));
+    glDeleteLists(Other, 1);
+    glDeleteBuffers(1, &OtherBuffer);
+  }
 }
 
 TEST_F(GLTest, SecondCoordinatesReachUnitOneOnlyWithMultitexture) {
@@ -322,17 +423,20 @@ TEST_F(GLTest, SecondCoordinatesReachUnitOneOnlyWithMultitexture) {
   const TRgba Red = {255, 0, 0, 255}, Green = {0, 255, 0, 255};
   const struct {
     bool Multitexture;
-    bool Compiled;
+    bool Uploaded;
+    bool BufferObjects;
     TRgba Expected;  // s = 0.9 from TexCoords2, or unit 1's current s = 0
-  } Cases[] = {{true, true, Green}, {true, false, Green}, {false, true, Red}, {false, false, Red}};
+  } Cases[] = {{true, true, true, Green}, {true, true, false, Green}, {true, false, true, Green},
+               {false, true, true, Red},  {false, true, false, Red},  {false, false, true, Red}};
   for (const auto &C : Cases) {
-    SCOPED_TRACE(testing::Message() << C.Multitexture << C.Compiled);
+    SCOPED_TRACE(testing::Message() << C.Multitexture << C.Uploaded << C.BufferObjects);
     kgl::ARB_multitexture = C.Multitexture;
+    kgl::BufferObjects = C.BufferObjects;
     glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
     TTriangleMesh Mesh;
     Mesh.FVertices.HasTexCoords2 = true;
     FillQuad(Mesh, -1, 1, 0.9f);
-    if (C.Compiled) Mesh.BuildDisplayList();
+    if (C.Uploaded) Mesh.Upload();
     glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
     const auto [Left, Right] = DrawLeftRight(Mesh);
     EXPECT_EQ(Left, C.Expected);

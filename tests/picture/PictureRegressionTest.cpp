@@ -32,6 +32,7 @@
 #include "world/OutputMessages.h"
 #include "world/Paddle.h"
 #include "world/ParticleSystems.h"
+#include "world/Walls.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ struct TSettings {
   TModelDetail Detail = mdNormal;
   TTextureFiltering Filtering = tfMipMapLinear;
   bool StencilShadows = false;
+  // The meshes uploaded again as OpenGL 1.1 display lists, as on a driver without buffer
+  // objects; otherwise they must be in buffer objects (this driver has them).
+  bool DisplayLists = false;
   bool operator==(const TSettings &) const = default;
 };
 
@@ -93,6 +97,7 @@ struct TScene {
   const char *Name;
   TSettings Settings;
   TStage Stage;
+  const char *Reference = nullptr;  // the reference picture's name when not Name
 };
 
 void PrintTo(const TScene &Scene, std::ostream *Out) { *Out << Scene.Name; }
@@ -113,6 +118,10 @@ const TScene Scenes[] = {
     {"linear", {mdNormal, tfLinear}, TStage::Play},
     {"nearest", {mdNormal, tfNearest}, TStage::Play},
     {"mipmap_nearest", {mdNormal, tfMipMapNearest}, TStage::Play},
+    // The same pictures from display lists.
+    {"demo_menu_display_lists", {mdNormal, tfMipMapLinear, false, true}, TStage::DemoMenu, "demo_menu"},
+    {"very_high_display_lists", {mdVeryHigh, tfMipMapLinear, false, true}, TStage::Play, "very_high"},
+    {"very_high_stencil_display_lists", {mdVeryHigh, tfMipMapLinear, true, true}, TStage::Play, "very_high_stencil"},
 };
 
 class PictureTestBase : public ::testing::Test {
@@ -163,6 +172,16 @@ class PictureTestBase : public ::testing::Test {
       System = std::make_unique<TSystem>(Callback.get());
       SetOptionsConsole(nullptr);  // no window to rebuild here
       Built = Settings;
+      TTriangleMesh *const Meshes[] = {System->Walls->FTubeMesh.get(), System->Walls->FRingMesh.get(),
+                                       System->Ball->FMesh.get(), System->Paddles[0]->FMesh.get(),
+                                       System->Paddles[1]->FMesh.get()};
+      // Cleared until the next system reads the context's extensions again.
+      if (Settings.DisplayLists) kgl::BufferObjects = false;
+      for (TTriangleMesh *Mesh : Meshes) {
+        if (Settings.DisplayLists) Mesh->Upload();
+        EXPECT_EQ(Mesh->FDisplayList != 0, Settings.DisplayLists);
+        EXPECT_EQ(Mesh->FVertexBuffer != 0, !Settings.DisplayLists);
+      }
     }
     glViewport(0, 0, Width, Height);
     glMatrixMode(GL_PROJECTION);
@@ -279,8 +298,10 @@ class PictureRegression : public PictureTestBase, public ::testing::WithParamInt
 TEST_P(PictureRegression, FrameMatchesReference) {
   const TScene &Scene = GetParam();
   const TPicture Actual = Draw(Scene);
-  const std::string Reference = std::string(KELTO_PICTURE_REFERENCES) + "/" + Scene.Name + ".png";
+  const std::string Reference = std::string(KELTO_PICTURE_REFERENCES) + "/" +
+                                (Scene.Reference != nullptr ? Scene.Reference : Scene.Name) + ".png";
   if (const char *Update = std::getenv("KELTO_PICTURE_UPDATE"); Update != nullptr && std::string(Update) == "1") {
+    if (Scene.Reference != nullptr) GTEST_SKIP() << "shares " << Reference;
     WritePng(Reference, Actual);
     GTEST_SKIP() << "wrote " << Reference;
   }
