@@ -229,13 +229,16 @@ void TTriangleMesh::DrawBuffers() {
 }
 
 void TTriangleMesh::Upload() {
-  if (UploadToBuffers()) return;
-  FVertexBuffer.Reset();
-  FIndexBuffer.Reset();
-  if (FDisplayList == 0) FDisplayList.Generate(1);
-  glNewList(FDisplayList, GL_COMPILE);
-  DrawArrays();
-  glEndList();
+  if (!UploadToBuffers()) {
+    FVertexBuffer.Reset();
+    FIndexBuffer.Reset();
+    if (FDisplayList == 0) FDisplayList.Generate(1);
+    glNewList(FDisplayList, GL_COMPILE);
+    DrawArrays();
+    glEndList();
+  }
+  // Without a list (no context) the arrays are all there is to draw from.
+  if (!FKeepsArrays && (FVertexBuffer != 0 || FDisplayList != 0)) Clear();
 }
 
 void TTriangleMesh::Render() {

@@ -111,6 +111,7 @@ class TTriangleMesh : public TObject {
   // FDisplayList (made on first use). Later changes to the arrays show only after the
   // next Upload. From a list, unit 1 gets TexCoords2 only when HasTexCoords2 and
   // kgl::ARB_multitexture are set now; from buffers, when both are set at each Render.
+  // Without FKeepsArrays the mesh is then cleared (as Clear) once OpenGL holds its copy.
   void Upload();
   // Draws from the buffers, else calls the display list, else draws directly from the
   // arrays. Binds no texture and sets no colour. After drawing from the buffers the vertex
@@ -125,6 +126,9 @@ class TTriangleMesh : public TObject {
   // indices are -1 and the edge list stays empty. Set before the first AddTriangle; Clear
   // keeps it.
   bool FKeepsAdjacency = true;
+  // Whether the arrays stay after Upload. A mesh that is only ever drawn needs none of
+  // them once OpenGL holds its copy; to change it, fill it again and Upload. Clear keeps it.
+  bool FKeepsArrays = true;
   TMeshTriangles FTriangles;
   TMeshVertices FVertices;
   TMeshEdges FEdges;

@@ -21,6 +21,7 @@ TModelDetail CurrentModelDetail() { return GlobalOptions ? GlobalOptions->ModelD
 
 TPaddle::TPaddle(int Index) : TPaddle(Index, TPhysicsOnly{}) {
   FMesh->FKeepsAdjacency = false;  // no silhouette of a paddle is ever searched
+  FMesh->FKeepsArrays = false;     // nor its vertices read after the upload
   FillMesh(*FMesh, FIndex, CurrentModelDetail(), FRadius, FHalfThickness);
   FMesh->Upload();
   GlobalSystem->CreateTexture(FTexture, "Data\\Paddle.bmp");

@@ -39,9 +39,12 @@ TWall::~TWall() = default;
 
 void TWall::BuildMeshes() {
   const TModelDetail Detail = CurrentModelDetail();
-  // Only the ball's silhouette is ever searched: the arena keeps no edges.
-  FTubeMesh->FKeepsAdjacency = false;
-  FRingMesh->FKeepsAdjacency = false;
+  // Only the ball's silhouette is ever searched: the arena keeps no edges, and once
+  // uploaded no arrays.
+  for (TTriangleMesh *Mesh : {FTubeMesh.get(), FRingMesh.get()}) {
+    Mesh->FKeepsAdjacency = false;
+    Mesh->FKeepsArrays = false;
+  }
   FillTubeMesh(*FTubeMesh, Detail, FRadius, FHalfLength);
   FTubeMesh->Upload();
   FillRingMesh(*FRingMesh, Detail, FRadius, FHalfLength);

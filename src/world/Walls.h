@@ -32,8 +32,8 @@ inline constexpr std::array<std::pair<float, float>, 8> ShadowOctagon = {{
 
 class TWall : public TObject {
  public:
-  // Loads "Data\Wall.bmp", "Data\BallShadow.bmp", "Data\WallLight.bmp" and builds the
-  // meshes and display lists; needs a current OpenGL context. A texture name of 0 raises
+  // Loads "Data\Wall.bmp", "Data\BallShadow.bmp", "Data\WallLight.bmp" and builds and
+  // uploads the meshes (BuildMeshes); needs a current OpenGL context. A texture name of 0 raises
   // EInvalidOperation "Failed to create texture"; a bad file raises the loader's error.
   TWall();
   // Only the surface constants, no textures, meshes or OpenGL: for simulations.
@@ -45,7 +45,7 @@ class TWall : public TObject {
   // the camera's modelview matrix, depth test and back-face culling on.
   void Render();
 
-  // Fill the meshes for a detail level (no OpenGL involved; compiling is the caller's).
+  // Fill the meshes for a detail level (no OpenGL involved; uploading is the caller's).
   // The tube has 36(A+1) vertices and 36A triangles (one row of quads per third along the
   // flat length), the ring 12(A+1) and 12A.
   static void FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength);
@@ -65,7 +65,9 @@ class TWall : public TObject {
   TGLTexture FShadowTexture;
   TGLTexture FLightTexture;
 
- private:
+  // Fills and uploads both meshes for the stored model detail; they keep no arrays.
   void BuildMeshes();
+
+ private:
   void RenderBallShadows();
 };

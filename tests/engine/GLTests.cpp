@@ -348,6 +348,28 @@ TEST_F(GLTest, MeshDrawsWhatItUploadedAndRefillsTheSameNames) {
   }
 }
 
+TEST_F(GLTest, AMeshWithoutArraysDrawsTheSameAfterUpload) {
+  glDisable(GL_TEXTURE_2D);
+  for (const TStorage &Storage : Storages) {
+    SCOPED_TRACE(Storage.Name);
+    TStorageCase Case(Storage);
+    TTriangleMesh Mesh;
+    Mesh.FKeepsArrays = false;
+    FillQuad(Mesh, -1, 0);
+    Mesh.Upload();
+    EXPECT_EQ(Mesh.FVertices.Count, 0);
+    EXPECT_TRUE(Mesh.FVertices.Vertices.empty());
+    EXPECT_EQ(Mesh.FTriangles.Count, 0);
+    EXPECT_TRUE(Mesh.FTriangles.Vertices.empty());
+    EXPECT_FALSE(Mesh.FKeepsArrays) << "the choice stays";
+    EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(White, Black));
+    // Filled again, it shows the new geometry.
+    FillQuad(Mesh, 0, 1);
+    Mesh.Upload();
+    EXPECT_EQ(DrawLeftRight(Mesh), std::make_pair(Black, White));
+  }
+}
+
 TEST_F(GLTest, MeshSkipsUnusedTrianglesAndOnesPastShrunkVertices) {
   glDisable(GL_TEXTURE_2D);
   for (const TStorage &Storage : Storages) {

@@ -175,10 +175,19 @@ class PictureTestBase : public ::testing::Test {
       TTriangleMesh *const Meshes[] = {System->Walls->FTubeMesh.get(), System->Walls->FRingMesh.get(),
                                        System->Ball->FMesh.get(), System->Paddles[0]->FMesh.get(),
                                        System->Paddles[1]->FMesh.get()};
-      // Cleared until the next system reads the context's extensions again.
-      if (Settings.DisplayLists) kgl::BufferObjects = false;
+      if (Settings.DisplayLists) {
+        // Cleared until the next system reads the context's extensions again. Only the
+        // ball keeps its arrays: the others are filled again as their constructors do.
+        kgl::BufferObjects = false;
+        System->Walls->BuildMeshes();
+        for (int I = 0; I < 2; ++I) {
+          TPaddle &Paddle = *System->Paddles[I];
+          TPaddle::FillMesh(*Paddle.FMesh, I, Settings.Detail, Paddle.FRadius, Paddle.FHalfThickness);
+          Paddle.FMesh->Upload();
+        }
+        System->Ball->FMesh->Upload();
+      }
       for (TTriangleMesh *Mesh : Meshes) {
-        if (Settings.DisplayLists) Mesh->Upload();
         EXPECT_EQ(Mesh->FDisplayList != 0, Settings.DisplayLists);
         EXPECT_EQ(Mesh->FVertexBuffer != 0, !Settings.DisplayLists);
       }
