@@ -53,35 +53,45 @@ void TLights::RenderFlares(uint8_t FlareGroup) {
 }
 
 bool IsTriangleLit(const TVector3 &V0, const TVector3 &V1, const TVector3 &V2, const TVector3 &L) {
-  const TVector3 N = Vec3Cross(Vec3Sub(V1, V0), Vec3Sub(V2, V1));
-  return Vec3Dot(N, L) > Vec3Dot(N, V0);
+  // Vec3Cross(V1 - V0, V2 - V1) and the two Vec3Dot products written out, the same float
+  // operations in the same order: the silhouette search runs this for every triangle of
+  // the ball, six times a frame, and the library calls cost more than the arithmetic.
+  const float Ax = V1.x - V0.x, Ay = V1.y - V0.y, Az = V1.z - V0.z;
+  const float Bx = V2.x - V1.x, By = V2.y - V1.y, Bz = V2.z - V1.z;
+  const float Nx = Ay * Bz - Az * By, Ny = Az * Bx - Ax * Bz, Nz = Ax * By - Ay * Bx;
+  return Nx * L.x + Ny * L.y + Nz * L.z > Nx * V0.x + Ny * V0.y + Nz * V0.z;
 }
 
 void FindSilhouette(const TTriangleMesh &Mesh, const TVector3 &L, std::vector<TEdgeIndices> &Silhouette) {
   Silhouette.clear();
   const auto &Vertices = Mesh.FVertices.Vertices;
   const auto &Triangles = Mesh.FTriangles.Vertices;
-  // Each triangle borders three edges: decide once whether it is lit.
-  static std::vector<uint8_t> Lit;  // main thread only
-  Lit.resize(static_cast<size_t>(Mesh.FTriangles.Count));
+  const auto &TriangleEdges = Mesh.FTriangles.Edges;
+  const int32_t EdgeCount = Mesh.FEdges.Count;
+  // Per edge, how many lit triangles use it (counting stops at 2) and the last of them.
+  // A triangle is in an edge's triangle list once for each of its sides that is that
+  // edge, so going through the lit triangles' own edge indices counts what the lists hold
+  // without walking a list per edge.
+  static std::vector<uint8_t> LitCount;  // main thread only
+  static std::vector<int32_t> LitBy;
+  LitCount.assign(static_cast<size_t>(EdgeCount), 0);
+  LitBy.resize(static_cast<size_t>(EdgeCount));
   for (int32_t T = 0; T < Mesh.FTriangles.Count; ++T) {
     const TTriangleIndices &V = Triangles[T];
-    Lit[T] = IsTriangleLit(Vertices[V[0]].Position, Vertices[V[1]].Position, Vertices[V[2]].Position, L);
-  }
-  for (int32_t E = 0; E < Mesh.FEdges.Count; ++E) {
-    const TEdgeIndices &Ends = Mesh.FEdges.Vertices[E];
-    const TIndexList &Neighbours = Mesh.FEdges.TriangleLists[E];
-    int LitCount = 0;
-    bool RunsAToB = false;
-    for (int32_t K = 0; K < Neighbours.Count; ++K) {
-      const int32_t T = Neighbours[K];
-      if (!Lit[T]) continue;
-      ++LitCount;
-      const TTriangleIndices &V = Triangles[T];
-      for (int C = 0; C < 3; ++C)
-        if (V[C] == Ends[0] && V[(C + 1) % 3] == Ends[1]) RunsAToB = true;
+    if (!IsTriangleLit(Vertices[V[0]].Position, Vertices[V[1]].Position, Vertices[V[2]].Position, L)) continue;
+    for (const int32_t E : TriangleEdges[T]) {
+      if (E < 0 || E >= EdgeCount) continue;  // a mesh without adjacency
+      if (LitCount[E] < 2) ++LitCount[E];
+      LitBy[E] = T;
     }
-    if (LitCount != 1) continue;
+  }
+  for (int32_t E = 0; E < EdgeCount; ++E) {
+    if (LitCount[E] != 1) continue;
+    const TEdgeIndices &Ends = Mesh.FEdges.Vertices[E];
+    const TTriangleIndices &V = Triangles[LitBy[E]];
+    bool RunsAToB = false;
+    for (int C = 0; C < 3; ++C)
+      if (V[C] == Ends[0] && V[(C + 1) % 3] == Ends[1]) RunsAToB = true;
     Silhouette.push_back(RunsAToB ? Ends : TEdgeIndices{Ends[1], Ends[0]});
   }
 }

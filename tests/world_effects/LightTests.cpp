@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -92,6 +94,89 @@ TEST(BallShadowVolume, SilhouetteOfTheBallIsOneLoopNearTheTangentCircle) {
     } while (V != Start && Steps <= Edges.size());
     EXPECT_EQ(Steps, Edges.size()) << "detail " << int(Detail);
   }
+}
+
+// The silhouette as the definition reads: walk every edge's triangle list, count its lit
+// triangles, orient the edge along the lit one.
+std::vector<TEdgeIndices> SilhouetteByEdgeLists(const TTriangleMesh &Mesh, const TVector3 &L) {
+  const auto &Vertices = Mesh.FVertices.Vertices;
+  const auto &Triangles = Mesh.FTriangles.Vertices;
+  const auto Lit = [&](int32_t T) {
+    const TTriangleIndices &V = Triangles[T];
+    const TVector3 N = Vec3Cross(Vec3Sub(Vertices[V[1]].Position, Vertices[V[0]].Position),
+                                 Vec3Sub(Vertices[V[2]].Position, Vertices[V[1]].Position));
+    return Vec3Dot(N, L) > Vec3Dot(N, Vertices[V[0]].Position);
+  };
+  std::vector<TEdgeIndices> Result;
+  for (int32_t E = 0; E < Mesh.FEdges.Count; ++E) {
+    const TEdgeIndices &Ends = Mesh.FEdges.Vertices[E];
+    int LitCount = 0;
+    bool RunsAToB = false;
+    for (const int32_t T : Mesh.FEdges.TriangleLists[E].Indices) {
+      if (!Lit(T)) continue;
+      ++LitCount;
+      const TTriangleIndices &V = Triangles[T];
+      for (int C = 0; C < 3; ++C)
+        if (V[C] == Ends[0] && V[(C + 1) % 3] == Ends[1]) RunsAToB = true;
+    }
+    if (LitCount == 1) Result.push_back(RunsAToB ? Ends : TEdgeIndices{Ends[1], Ends[0]});
+  }
+  return Result;
+}
+
+// Vertices 0-4 spread over a bent sheet: triangles 0-2 share edge (0, 1) (three on one
+// edge), triangle 3 is degenerate (a repeated vertex), triangle 4 is wound the other way
+// round from its neighbour.
+void FillIrregularMesh(TTriangleMesh &Mesh) {
+  const TVector3 Points[] = {{0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0.2f}, {0.5f, -1, 0.1f}, {0.4f, 0.2f, 1}, {1.5f, 1, 0.5f}};
+  Mesh.FVertices.SetCount(6);
+  for (int I = 0; I < 6; ++I) Mesh.FVertices.Vertices[I].Position = Points[I];
+  Mesh.FTriangles.SetCapacity(6);
+  Mesh.AddTriangle(0, 1, 2);
+  Mesh.AddTriangle(1, 0, 3);
+  Mesh.AddTriangle(0, 1, 4);
+  Mesh.AddTriangle(2, 1, 2);
+  Mesh.AddTriangle(1, 5, 2);
+  Mesh.AddTriangle(2, 5, 4);
+}
+
+TEST(BallShadowVolume, SilhouetteMatchesTheEdgeListsEverywhere) {
+  std::mt19937 Random(20261214);
+  std::uniform_real_distribution<float> Coordinate(-15, 15), Near(-1.2f, 1.2f);
+  struct TCase {
+    const char *Name;
+    std::function<void(TTriangleMesh &)> Fill;
+  };
+  const TCase Cases[] = {
+      {"mdLow", [](TTriangleMesh &M) { TBall::FillMesh(M, mdLow, 1.0f); }},
+      {"mdNormal", [](TTriangleMesh &M) { TBall::FillMesh(M, mdNormal, 1.0f); }},
+      {"mdVeryHigh", [](TTriangleMesh &M) { TBall::FillMesh(M, mdVeryHigh, 1.0f); }},
+      {"irregular", FillIrregularMesh},
+  };
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTriangleMesh Mesh;
+    Case.Fill(Mesh);
+    size_t Found = 0;
+    std::vector<TEdgeIndices> Silhouette;
+    for (int I = 0; I < 200; ++I) {
+      // Far lights, lights close to (or inside) the surface, and a vertex itself.
+      const TVector3 L = I % 3 == 0   ? Vec3Make(Coordinate(Random), Coordinate(Random), Coordinate(Random))
+                         : I % 3 == 1 ? Vec3Make(Near(Random), Near(Random), Near(Random))
+                                      : Mesh.FVertices.Vertices[I % Mesh.FVertices.Count].Position;
+      FindSilhouette(Mesh, L, Silhouette);
+      ASSERT_EQ(Silhouette, SilhouetteByEdgeLists(Mesh, L)) << "light " << L.x << ", " << L.y << ", " << L.z;
+      Found += Silhouette.size();
+    }
+    EXPECT_GT(Found, 0u);
+  }
+  // Without adjacency there are no edges and so no silhouette.
+  TTriangleMesh Bare;
+  Bare.FKeepsAdjacency = false;
+  FillIrregularMesh(Bare);
+  std::vector<TEdgeIndices> Silhouette = {{1, 2}};
+  FindSilhouette(Bare, Vec3Make(0, 0, 5), Silhouette);
+  EXPECT_TRUE(Silhouette.empty());
 }
 
 TEST(BallShadowVolume, LightAtTheCentreCastsNothing) {
