@@ -102,7 +102,12 @@ bool WritePngFile(const fs::path &Path, int Width, int Height, const std::vector
     Error = "the picture is empty";
     return false;
   }
-  std::string Temporary = (Path.parent_path() / ("." + Path.filename().string() + ".XXXXXX")).string();
+  // Appended piece by piece: GCC 12 at -O3 takes "." + name for an overlapping copy (a
+  // false -Wrestrict that breaks the Release build).
+  std::string Hidden = ".";
+  Hidden += Path.filename().string();
+  Hidden += ".XXXXXX";
+  std::string Temporary = (Path.parent_path() / Hidden).string();
   const int Fd = ::mkstemp(Temporary.data());
   if (Fd < 0) {
     Error = "cannot write in " + Path.parent_path().string() + ": " + SystemText(errno);
