@@ -242,7 +242,9 @@ void TTriangleMesh::Upload() {
 }
 
 void TTriangleMesh::Render() {
-  if (FVertexBuffer != 0)
+  // ReadExtensions without a current context drops the buffer entry points: the buffers
+  // are out of reach then.
+  if (FVertexBuffer != 0 && glBindBuffer != nullptr)
     DrawBuffers();
   else if (FDisplayList != 0)
     glCallList(FDisplayList);
