@@ -8,6 +8,11 @@
 #include "engine/KeltoEngine.h"
 
 #include <array>
+#include <vector>
+
+#include "platform/GL.h"
+
+class TWall;
 
 class TBackground {
  public:
@@ -38,3 +43,25 @@ class TBackground {
  private:
   TGLTexture FTexture;
 };
+
+using TWindowBox = std::array<GLint, 4>;  // x, y, width, height
+
+// The window boxes through which the background can still show once the tube and its
+// ring are drawn (current modelview, projection and viewport); false when they are not
+// bounded here (draw it over the whole view). A box may be empty.
+//
+// The background lies 160 to 300 units in front of the eye; the tube and ring, seen from
+// within 130 units of the tube's centre, lie nearer, so wherever they are drawn the
+// background fails the depth test. The tube is a convex prism open at both ends and seen
+// from inside (its outside is culled); the ring closes the near end from the tube's
+// polygon out to its own, facing away from the tube. So:
+// - with the eye inside the tube, farther from its wall than the near plane reaches,
+//   every ray meets the wall or leaves through one of the two ends;
+// - with the eye before the near end, a ray that crosses the ring's plane within the
+//   ring's outer polygon meets the ring, or enters the tube and meets the wall or leaves
+//   through the far end; the background shows only through the far end and where the
+//   view passes outside the ring.
+// An end is bounded by a polygon around its circle, cut at the near plane as OpenGL clips
+// it, and projected; the ring by the 24 corners every detail's outer edge has. Each box
+// has a pixel to spare.
+bool BackgroundBoxes(const TWall &Walls, const TCamera &Camera, std::vector<TWindowBox> &Boxes);

@@ -1,6 +1,7 @@
 // Scene rendering: the world in its fixed order, the full-screen tints, the overlay and
 // the collection of OpenGL errors.
 #include <cstring>
+#include <vector>
 
 #include "options/KeltoOptions.h"
 #include "platform/Exceptions.h"
@@ -21,7 +22,21 @@ void TSystem::Render() {
   glLoadMatrixf(ViewMatrix.data());
 
   Walls->Render();  // with the ball's flat shadows on the wall
-  Background->Render();
+  // Behind the drawn tube and ring the background's pixels fail the depth test: it is
+  // drawn only within the boxes where it can still show (a pixel in two boxes is drawn
+  // twice alike).
+  static std::vector<TWindowBox> Boxes;  // main thread only
+  if (BackgroundBoxes(*Walls, *Camera, Boxes)) {
+    glEnable(GL_SCISSOR_TEST);
+    for (const TWindowBox &Box : Boxes) {
+      if (Box[2] <= 0 || Box[3] <= 0) continue;
+      glScissor(Box[0], Box[1], Box[2], Box[3]);
+      Background->Render();
+    }
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    Background->Render();
+  }
   if (GlobalOptions->StencilShadows()) {
     for (int i = 0; i < TLights::LightCount(); ++i) {
       TVector4 L;

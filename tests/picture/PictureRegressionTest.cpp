@@ -33,6 +33,7 @@
 #include "world/Paddle.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
+#include "engine/KeltoEngine.h"
 
 namespace {
 
@@ -411,6 +412,70 @@ TEST_F(PictureEffects, BackgroundFillsTheFarOpeningOnlyWhilePainted) {
   size_t Changed = 0;
   for (size_t P = 0; P < Painted.size(); ++P) Changed += Painted[P] != Bare[P];
   EXPECT_GT(Changed, Painted.size() / 20);
+}
+
+TEST_F(PictureEffects, BackgroundCutToItsBoxesDrawsTheSameFrame) {
+  TSystem &S = SystemFor({});
+  SetWorld(S, false);
+  struct TView {
+    const char *Name;
+    TVector3 Position, Back, Right, Up;
+    bool Cut;  // whether the boxes are bounded there
+  };
+  const TVector3 Up = Vec3Make(0, 1, 0);
+  const TVector3 LookFar = Vec3Make(0, 0, -1), LookNear = Vec3Make(0, 0, 1), LookX = Vec3Make(-1, 0, 0);
+  const TVector3 RightFar = Vec3Make(-1, 0, 0), RightNear = Vec3Make(1, 0, 0), RightX = Vec3Make(0, 0, 1);
+  const TView Views[] = {
+      {"the game's start", S.Camera->Position, S.Camera->Back, S.Camera->Right, S.Camera->Up, true},
+      {"far before the near end", Vec3Make(0, 0, -60), LookFar, RightFar, Up, true},
+      {"just before the near end, off the axis", Vec3Make(5, -3, -14), LookFar, RightFar, Up, true},
+      {"inside, looking down the tube", Vec3Make(1, 2, -5), LookFar, RightFar, Up, true},
+      {"inside, looking back out", Vec3Make(-2, 1, 6), LookNear, RightNear, Up, true},
+      {"inside, looking at the wall", Vec3Make(0, 0, 0), LookX, RightX, Up, true},
+      {"inside, against the wall", Vec3Make(9.95f, 0, 0), LookFar, RightFar, Up, false},
+      {"before the near end, looking across", Vec3Make(0, 0, -20), LookX, RightX, Up, false},
+      {"beyond the far end", Vec3Make(0, 0, 30), LookNear, RightNear, Up, false},
+  };
+  const auto Frame = [&](const TView &View, bool Cut) {
+    S.Camera->Position = View.Position;
+    S.Camera->Back = View.Back;
+    S.Camera->Right = View.Right;
+    S.Camera->Up = View.Up;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    S.Camera->GetViewMatrix(S.ViewMatrix);
+    glLoadMatrixf(S.ViewMatrix.data());
+    glColor3f(1, 1, 1);  // the tube takes the current colour
+    S.Walls->Render();
+    std::vector<TWindowBox> Boxes;
+    const bool Bounded = BackgroundBoxes(*S.Walls, *S.Camera, Boxes);
+    EXPECT_EQ(Bounded, View.Cut);
+    size_t Area = 0;
+    if (Cut && Bounded) {
+      glEnable(GL_SCISSOR_TEST);
+      for (const TWindowBox &Box : Boxes) {
+        Area += static_cast<size_t>(std::max(0, Box[2])) * static_cast<size_t>(std::max(0, Box[3]));
+        glScissor(Box[0], Box[1], Box[2], Box[3]);
+        S.Background->Render();
+      }
+      glDisable(GL_SCISSOR_TEST);
+      // At the game's own start the boxes leave most of the view out.
+      if (&View == &Views[0]) {
+        EXPECT_LT(Area, static_cast<size_t>(Width * Height / 2));
+      }
+    } else {
+      S.Background->Render();
+    }
+    return ReadFrame();
+  };
+  for (const TView &View : Views) {
+    SCOPED_TRACE(View.Name);
+    const TPicture Whole = Frame(View, false);
+    const TPicture Cut = Frame(View, true);
+    size_t Differ = 0;
+    for (size_t P = 0; P < Whole.size(); ++P) Differ += Whole[P] != Cut[P];
+    EXPECT_EQ(Differ, 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PictureRegression, ::testing::ValuesIn(Scenes),
