@@ -67,7 +67,9 @@ bool BackgroundBoxes(const TWall &Walls, const TCamera &Camera, std::vector<TWin
   const float R = Walls.FRadius, H = Walls.FHalfLength;
   const TVector3 &Eye = Camera.Position;
   const double EyeRadius = std::hypot(static_cast<double>(Eye.x), static_cast<double>(Eye.y));
-  if (!(std::sqrt(EyeRadius * EyeRadius + static_cast<double>(Eye.z) * Eye.z) < 130)) return false;
+  // Every point of the tube and ring (out to R + 3) well within 160 units of the eye.
+  const double Reach = std::sqrt(static_cast<double>(R + 3) * (R + 3) + static_cast<double>(H) * H);
+  if (!(std::sqrt(EyeRadius * EyeRadius + static_cast<double>(Eye.z) * Eye.z) + Reach < 150)) return false;
   // The wall is no nearer the axis than the middles of the coarsest detail's 24 facets.
   const bool Inside = std::fabs(Eye.z) < H && EyeRadius + 2 * Corner < R * std::cos(Pi / 24);
   const bool BeforeNearEnd = Eye.z < -H;

@@ -50,9 +50,9 @@ using TWindowBox = std::array<GLint, 4>;  // x, y, width, height
 // ring are drawn (current modelview, projection and viewport); false when they are not
 // bounded here (draw it over the whole view). A box may be empty.
 //
-// The background lies 160 to 300 units in front of the eye; the tube and ring, seen from
-// within 130 units of the tube's centre, lie nearer, so wherever they are drawn the
-// background fails the depth test. The tube is a convex prism open at both ends and seen
+// The background lies 160 to 300 units in front of the eye; the tube and ring, all within
+// 150 units of the eye, lie nearer, so wherever they are drawn the background fails the
+// depth test. The tube is a convex prism open at both ends and seen
 // from inside (its outside is culled); the ring closes the near end from the tube's
 // polygon out to its own, facing away from the tube. So:
 // - with the eye inside the tube, farther from its wall than the near plane reaches,
