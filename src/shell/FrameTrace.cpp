@@ -1,5 +1,7 @@
 #include "shell/FrameTrace.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,8 +73,13 @@ void TraceFrame(TSystem &System, uint32_t NowMs) {
   if (static_cast<uint32_t>(NowMs - T.LastLineMs) < 1000) return;
   T.LastLineMs = NowMs;
   const TVector3 P = System.Ball ? System.Ball->FPosition : TVector3{0, 0, 0};
-  std::fprintf(T.File.get(), "trace %u frames %llu ball %g %g %g level %d\n", static_cast<uint32_t>(NowMs - T.StartMs),
-               static_cast<unsigned long long>(T.Frames), P.x, P.y, P.z, System.Level);
+  // The heap as glibc's allocator sees it, in kB: bytes handed out and not yet freed, and
+  // bytes it holds from the system (freed ones it keeps included). Resident memory above
+  // what it holds is not the heap's (code, stacks, the driver's own mappings).
+  const struct mallinfo2 Heap = mallinfo2();
+  std::fprintf(T.File.get(), "trace %u frames %llu ball %g %g %g level %d heap %zu %zu\n",
+               static_cast<uint32_t>(NowMs - T.StartMs), static_cast<unsigned long long>(T.Frames), P.x, P.y, P.z,
+               System.Level, (Heap.uordblks + Heap.hblkhd) / 1024, (Heap.arena + Heap.hblkhd) / 1024);
   for (const std::string &Text : T.Pending) std::fprintf(T.File.get(), "message %s\n", Text.c_str());
   T.Pending.clear();
   std::fflush(T.File.get());

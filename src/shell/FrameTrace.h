@@ -1,7 +1,7 @@
 // A trace for watching a long run from outside (the soak script): with the environment
 // variable KELTO3D_TRACE set to a file name, the game appends to that file one line a
 // second of real time,
-//   trace <ms since start> frames <frames so far> ball <x> <y> <z> level <n>
+//   trace <ms since start> frames <frames so far> ball <x> <y> <z> level <n> heap <used kB> <held kB>
 // and, as soon as the next line is written, one line for every message the game showed since,
 //   message <text, its line breaks written as " | ">
 // Frames are counted across window rebuilds. Unset or empty (or a file that cannot be

@@ -1,5 +1,7 @@
 #include "shell/WinKelto.h"
 
+#include <malloc.h>
+
 #include "engine/Geometry.h"
 #include "options/Controls.h"
 #include "options/KeltoOptions.h"
@@ -129,6 +131,11 @@ void TKeltoScreen::AfterCreateWindow() {
   Resize(ClientWidth, ClientHeight);
   FVSyncApplied = false;  // a new context starts with the driver's own swap setting
   ApplyControls();
+  // The window before this one (its game system, context and driver state) and the building
+  // of this one freed tens of MB, scattered between blocks still in use; the allocator keeps
+  // such pages resident for reuse, and they accumulated over many rebuilds. Give them back
+  // (a few ms, once per window).
+  malloc_trim(0);
 }
 
 void TKeltoScreen::BeforeDestroyWindow() {
