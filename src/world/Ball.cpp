@@ -28,6 +28,13 @@ constexpr float SampleTime = 1;  // ms
 constexpr int PinchedAfter = 8;
 constexpr float DriftTolerance = 1e-6f;  // units per ms
 
+// The way out of a paddle along the axis for a ball at RelP from its centre: +1 towards +z,
+// -1 towards -z; the side the centre is on, or towards the middle of the tube from the plane.
+float ExitSide(const TVector3 &RelP, const TPaddle &Pad) {
+  if (RelP.z != 0) return std::copysign(1.0f, RelP.z);
+  return Pad.FPosition.z < 0 ? 1.0f : -1.0f;
+}
+
 bool InsideRadius(const TVector3 &Q, float Radius) { return Radius * Radius > Q.x * Q.x + Q.y * Q.y; }
 
 TModelDetail CurrentModelDetail() { return GlobalOptions ? GlobalOptions->ModelDetail() : mdNormal; }
@@ -327,7 +334,7 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
     return;
   }
   if (Overlap > WedgeTolerance) {
-    const float Side = RelP.z != 0 ? std::copysign(1.0f, RelP.z) : (Pad.FPosition.z < 0 ? 1.0f : -1.0f);
+    const float Side = ExitSide(RelP, Pad);
     if (Side * RelV.z >= PaddleSpeed) return;
     const TVector3 Out = Vec3Make(0, 0, Side);
     Info.Reset();
@@ -383,7 +390,7 @@ bool TBall::PinchedAgainstWall(const TVector3 &RelP, const TVector3 &RelV, float
 }
 
 void TBall::SqueezeOut(TPaddle &Pad, const TVector3 &RelP, const TVector3 &RelV, TDetectionInfo &Info) {
-  const float Side = RelP.z != 0 ? std::copysign(1.0f, RelP.z) : (Pad.FPosition.z < 0 ? 1.0f : -1.0f);
+  const float Side = ExitSide(RelP, Pad);
   // The ball holds the paddle back from the wall, and goes sideways with it, so that it
   // meets neither; along the tube it keeps its speed relative to the paddle.
   const float Distance = std::hypot(FPosition.x, FPosition.y);

@@ -28,6 +28,12 @@ void TParticleList::Release(int32_t Index) {
   FirstFree = Index;
 }
 
+int32_t TParticleList::LiveCount() const {
+  int32_t Live = 0;
+  for (int32_t I = 0; I < Count; ++I) Live += Items[static_cast<size_t>(I)].Next == -1;
+  return Live;
+}
+
 void TParticleList::Grow(int32_t NewCapacity) { Items.resize(static_cast<size_t>(NewCapacity), TParticle{}); }
 
 void TParticleList::Clear() {

@@ -30,6 +30,8 @@ struct TParticleList {
   std::vector<TParticle> Items;  // Items.size() is the capacity
 
   int32_t Capacity() const { return static_cast<int32_t>(Items.size()); }
+  // Slots holding a live particle (a walk over the handed-out slots).
+  int32_t LiveCount() const;
   // A slot for a new particle, marked live: the first free slot, or a new one at Count
   // (the storage grows by 32 slots when full).
   int32_t Acquire();

@@ -62,9 +62,7 @@ TEST(ParticleEmission, AFullPoolThrowsNoMoreUntilSomeDie) {
   System.Move(1000);
   System.EmitParticles(Vec3Make(0, 0, 1), Vec3Make(0, 0, 0), Tuning);
   EXPECT_EQ(System.Particles().Count, MaxParticles);
-  int32_t Live = 0;
-  for (int32_t I = 0; I < System.Particles().Count; ++I) Live += System.Particles().Items[I].Next == -1;
-  EXPECT_EQ(Live, 1000);
+  EXPECT_EQ(System.Particles().LiveCount(), 1000);
 }
 
 TEST(ParticleEmission, NoSpreadGivesVelocityAlongTheDampedNormal) {

@@ -14,13 +14,6 @@
 
 namespace {
 
-int32_t LiveSparks(const TParticleSystem &Particles) {
-  const TParticleList &List = Particles.Particles();
-  int32_t Live = 0;
-  for (int32_t I = 0; I < List.Count; ++I) Live += List.Items[I].Next == -1;
-  return Live;
-}
-
 TEST(Wedge, TheGameLetsAWedgedBallOutWithOneBurstOfSparks) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   TGLTestWindow Window(160, 120);
@@ -62,7 +55,7 @@ TEST(Wedge, TheGameLetsAWedgedBallOutWithOneBurstOfSparks) {
       ASSERT_LE(std::hypot(Ball.FPosition.x, Ball.FPosition.y), 9.0f) << "frame " << Frame;
     }
   }
-  EXPECT_LE(LiveSparks(*S.Particles), 1000);
+  EXPECT_LE(S.Particles->Particles().LiveCount(), 1000);
 }
 
 // Seen in the long headless run at level 4: the ball a few hundredths clear of both the far

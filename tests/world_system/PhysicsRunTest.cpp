@@ -58,13 +58,6 @@ float PaddleOverlap(const TBall &Ball, const TPaddle &Pad) {
   return Ball.FRadius + Pad.FHalfThickness - std::hypot(Radial, D.z);
 }
 
-int32_t LiveSparks(const TParticleSystem &Particles) {
-  const TParticleList &List = Particles.Particles();
-  int32_t Live = 0;
-  for (int32_t I = 0; I < List.Count; ++I) Live += List.Items[I].Next == -1;
-  return Live;
-}
-
 // What a report shows of the world.
 struct TState {
   TVector3 Position, Velocity, Spin;
@@ -229,7 +222,7 @@ TEST(PhysicsRun, DemoAtEveryLevelFrameLengthAndTimeFactorStaysSound) {
         break;
       }
     }
-    MostSparks = std::max(MostSparks, LiveSparks(*S.Particles));
+    MostSparks = std::max(MostSparks, S.Particles->Particles().LiveCount());
     GameMs += RunElapsed;
     if (HoursText && Run % 50 == 49) std::fprintf(stderr, "%d runs, %.2f hours\n", Run + 1, GameMs / 3600000);
     (Level > 25 ? FastMs : SlowMs) += RunElapsed;
