@@ -106,9 +106,6 @@ class TDetectionInfo : public TObject {
   TVector3 NewHeldVelocity{};
   TCollisionEvent OnCollision;         // called when the sub-step ends, if set
   float Time = 0;                      // ms the sub-step may run without a collision
-  // Sub-steps of this frame already taken at the sub-step's instant (contacts answering
-  // contacts without time passing). Set by the frame loop before detection; Reset leaves it.
-  int StillSteps = 0;
 };
 
 // The moving objects (ball, paddles). The operations a descendant does not override

@@ -11,6 +11,7 @@
 #include "world/KeltoSystems.h"
 #include "world/Paddle.h"
 #include "world/Playfield.h"
+#include "world/Sweeps.h"
 #include "world/Walls.h"
 
 namespace {
@@ -20,13 +21,16 @@ constexpr float Pi = 3.14159265358979f;
 // How deep a ball may sit in a paddle before a contact found at once counts as a wedge
 // rather than a touch (a ball resting on a face is in it by rounding only).
 constexpr float WedgeTolerance = 0.001f;
-// The rim and the wall are sampled once a millisecond. A ball in a gap between them that it
-// crosses within one sample meets each at time 0 in turn, for good. In hours of play,
-// contacts at one instant settle after at most 6 have been answered; 8 at the rim and the
-// wall mean the ball is pinched there.
+// The wall and the rim are sampled once a millisecond.
 constexpr float SampleTime = 1;  // ms
-constexpr int PinchedAfter = 8;
-constexpr float DriftTolerance = 1e-6f;  // units per ms
+// Contacts are one instant while the ball moves less than this between them (a contact
+// answering another without the ball going anywhere).
+constexpr float SamePlace = 1e-5f;  // units
+// Contacts answered at one instant before the ball is sent out of it. In hours of play an
+// instant settles by itself after at most 6.
+constexpr int StuckAfter = 8;
+// How far a ball sent out of an instant moves before anything may answer it again.
+constexpr float ClearDistance = 0.01f;  // units
 
 // The way out of a paddle along the axis for a ball at RelP from its centre: +1 towards +z,
 // -1 towards -z; the side the centre is on, or towards the middle of the tube from the plane.
@@ -35,212 +39,13 @@ float ExitSide(const TVector3 &RelP, const TPaddle &Pad) {
   return Pad.FPosition.z < 0 ? 1.0f : -1.0f;
 }
 
-bool InsideRadius(const TVector3 &Q, float Radius) { return Radius * Radius > Q.x * Q.x + Q.y * Q.y; }
+TBallSurface PaddleSurface(const TPaddle &Pad) {
+  return Pad.FIndex == 0 ? TBallSurface::NearPaddle : TBallSurface::FarPaddle;
+}
 
 TModelDetail CurrentModelDetail() { return GlobalOptions ? GlobalOptions->ModelDetail() : mdNormal; }
 
-// The point's position at whole millisecond s, rounded exactly as every test of it is.
-TVector3 SampleAt(const TVector3 &P, const TVector3 &V, int64_t s) {
-  return Vec3Add(P, Vec3Scale(V, static_cast<float>(s)));
-}
-
-// A crossing met at sample s, the point having been on side WasInside at s - 1: T := s - 1,
-// N := the radial direction back to that side.
-bool ReportCrossing(const TVector3 &Q, int64_t s, bool WasInside, float &T, TVector3 &N) {
-  T = static_cast<float>(s - 1);
-  N = Vec3Make(Q.x, Q.y, 0);
-  Vec3Normalize(N);
-  if (WasInside) N = Vec3Negate(N);
-  return true;
-}
-
-// Roots of a s^2 + b s + c (a > 0) in increasing order; false when there are none.
-bool QuadraticRoots(double a, double b, double c, double &Lo, double &Hi) {
-  const double Disc = b * b - 4 * a * c;
-  if (!(Disc >= 0)) return false;
-  const double q = -0.5 * (b + std::copysign(std::sqrt(Disc), b));
-  const double r1 = q / a;
-  const double r2 = q != 0 ? c / q : r1;
-  Lo = std::min(r1, r2);
-  Hi = std::max(r1, r2);
-  return true;
-}
-
-// floor(s) or ceil(s) as a whole number, kept within [Least, Most] (NaN gives Least).
-int64_t WholeWithin(double s, bool Up, int64_t Least, int64_t Most) {
-  if (!(s > static_cast<double>(Least))) return Least;
-  if (s >= static_cast<double>(Most)) return Most;
-  return static_cast<int64_t>(Up ? std::ceil(s) : std::floor(s));
-}
-
-// Up to this many samples the stepping loop is quicker than the shortcut below.
-constexpr float SteppingIsCheaper = 4;
-
-enum class TCylinderAnswer { NotApplicable, Missed, Crossed };
-
-// The stepping loop's answer, bit for bit, without visiting every sample.
-//
-// Sample s (1 <= s <= Count) is inside when R2 > f(s), f(s) the float sum Qx*Qx + Qy*Qy of
-// its rounded position. With the exact g(s) = (Px + s Vx)^2 + (Py + s Vy)^2 and
-// M(s)^2 = (|Px| + s|Vx|)^2 + (|Py| + s|Vy|)^2, rounding keeps |f(s) - g(s)| below
-// 6.01 u M(s)^2 plus three underflow steps (u = 2^-24; s up to 2^24 is exact in float; the
-// bounds checked on entry keep s*V from underflowing and every square from overflowing).
-// So with E(s) = 8 u M(s)^2 + 2^-100 a sample with g + E < R2 is surely inside and one with
-// g - E > R2 surely outside. g + E and g - E are convex quadratics in s (s >= 0): the sure
-// inside samples form one interval, the sure outside ones at most two. Their ends come from
-// the roots in double and are then proved on the clipped run itself: a convex function is
-// below a level on an interval when it is at both ends, and its least value there is at the
-// vertex clamped into the interval. The double evaluations err by about 1e-15 M^2, far
-// inside the 2 u M^2 held in reserve. Within a proved run only its first sample can cross;
-// the samples between the runs (a few where the path meets the wall), and any run whose
-// proof fails, are tested one by one with the very same float expressions as the loop.
-TCylinderAnswer FastCylinderCrossing(const TVector3 &P, const TVector3 &V, float &T, TVector3 &N, float HalfLength,
-                                     float Radius) {
-  if (!(T > 0)) return TCylinderAnswer::Missed;  // not a single sample (NaN included)
-  if (!(T <= 0x1p24f)) return TCylinderAnswer::NotApplicable;
-  // Zero, or a magnitude within [Least, Most]; false for NaN and the infinities.
-  auto Tame = [](float x, float Least, float Most) {
-    const float a = std::fabs(x);
-    return a == 0 || (a >= Least && a <= Most);
-  };
-  if (!Tame(P.x, 0, 0x1p40f) || !Tame(P.y, 0, 0x1p40f) || !Tame(V.x, 0x1p-100f, 0x1p15f) ||
-      !Tame(V.y, 0x1p-100f, 0x1p15f) || !Tame(Radius, 0, 0x1p40f))
-    return TCylinderAnswer::NotApplicable;
-  // Not moving across the axis: every sample has P's own x and y (up to the sign of a zero).
-  if (V.x == 0 && V.y == 0) return TCylinderAnswer::Missed;
-
-  const int64_t Count = static_cast<int64_t>(std::ceil(static_cast<double>(T)));
-  const double R2 = static_cast<double>(Radius * Radius);
-  const double px = P.x, py = P.y, vx = V.x, vy = V.y;
-  constexpr double k = 8 * 0x1p-24, Delta = 0x1p-100;
-  // g(s) = A s^2 + B s + C and M(s)^2 = A s^2 + Bm s + C.
-  const double A = vx * vx + vy * vy, B = 2 * (px * vx + py * vy), C = px * px + py * py;
-  const double Bm = 2 * (std::fabs(px * vx) + std::fabs(py * vy));
-  auto Bound = [&](double s, double Sign) {  // g(s) + Sign * E(s), from the coordinates
-    const double x = px + s * vx, y = py + s * vy;
-    const double mx = std::fabs(px) + s * std::fabs(vx), my = std::fabs(py) + s * std::fabs(vy);
-    return x * x + y * y + Sign * (k * (mx * mx + my * my) + Delta);
-  };
-  const double LowestAt = -(B - k * Bm) / (2 * (1 - k) * A);  // vertex of g - E
-  auto ProvedOutside = [&](int64_t First, int64_t Last) {  // g - E is least at the clamped vertex
-    return Bound(std::clamp(LowestAt, static_cast<double>(First), static_cast<double>(Last)), -1) > R2;
-  };
-  auto ProvedInside = [&](int64_t First, int64_t Last) {
-    return Bound(static_cast<double>(First), 1) < R2 && Bound(static_cast<double>(Last), 1) < R2;
-  };
-
-  // 1..Count split at E1 <= E2 <= E3 <= E4 into: outside (1..E1), tested (..E2), inside
-  // (..E3), tested (..E4), outside (..Count); every sample in exactly one part.
-  int64_t E1 = Count, E2 = Count, E3 = Count, E4 = Count;
-  double l1, l2, h1, h2;
-  if (QuadraticRoots((1 - k) * A, B - k * Bm, (1 - k) * C - Delta - R2, l1, l2)) {
-    const int64_t Least = -4, Most = Count + 4;
-    E1 = WholeWithin(l1, false, Least, Most) - 1;
-    E4 = WholeWithin(l2, true, Least, Most);
-    if (QuadraticRoots((1 + k) * A, B + k * Bm, (1 + k) * C + Delta - R2, h1, h2)) {
-      E2 = WholeWithin(h1, false, Least, Most);
-      E3 = WholeWithin(h2, true, Least, Most) - 1;
-    } else {
-      E2 = E3 = E1;
-    }
-    E1 = std::clamp<int64_t>(E1, 0, Count);
-    E2 = std::clamp<int64_t>(E2, E1, Count);
-    E3 = std::clamp<int64_t>(E3, E2, Count);
-    E4 = std::clamp<int64_t>(E4, E3, Count);
-  }
-  enum TSide { Unknown, Outside, Inside };
-  struct TRun {
-    int64_t First, Last;
-    TSide Side;  // what the run was chosen to be; proved only when the search gets there
-  };
-  const TRun Runs[5] = {
-      {1, E1, Outside}, {E1 + 1, E2, Unknown}, {E2 + 1, E3, Inside}, {E3 + 1, E4, Unknown}, {E4 + 1, Count, Outside}};
-
-  bool WasInside = InsideRadius(P, Radius);  // the side of the sample before the next one tested
-  for (const TRun &Run : Runs) {
-    if (Run.First > Run.Last) continue;
-    const bool Proved = Run.Side == Outside  ? ProvedOutside(Run.First, Run.Last)
-                        : Run.Side == Inside ? ProvedInside(Run.First, Run.Last)
-                                             : false;
-    for (int64_t s = Run.First; s <= Run.Last; ++s) {
-      const TVector3 Q = SampleAt(P, V, s);
-      const bool InsideQ = InsideRadius(Q, Radius);
-      if (InsideQ != WasInside) {
-        if (!(std::fabs(Q.z) > HalfLength)) return ReportCrossing(Q, s, WasInside, T, N), TCylinderAnswer::Crossed;
-        WasInside = InsideQ;  // crossed beyond an end of the tube: not a contact
-      }
-      if (Proved) break;  // the rest of the run is on the same side as this sample
-    }
-  }
-  return TCylinderAnswer::Missed;
-}
-
 }  // namespace
-
-bool CylinderCrossingByStepping(const TVector3 &P, const TVector3 &V, float &T, TVector3 &N, float HalfLength,
-                                float Radius) {
-  bool Inside = InsideRadius(P, Radius);
-  for (int64_t t = 0; static_cast<float>(t) < T; ++t) {
-    const TVector3 Q = SampleAt(P, V, t + 1);
-    const bool InsideQ = InsideRadius(Q, Radius);
-    if (InsideQ == Inside) continue;
-    if (std::fabs(Q.z) > HalfLength) {
-      Inside = InsideQ;  // crossed beyond an end of the tube: not a contact
-      continue;
-    }
-    return ReportCrossing(Q, t + 1, Inside, T, N);
-  }
-  return false;
-}
-
-bool CylinderCrossing(const TVector3 &P, const TVector3 &V, float &T, TVector3 &N, float HalfLength, float Radius) {
-  // A few samples (a sub-step's own test) cost less than the roots.
-  if (T <= SteppingIsCheaper) return CylinderCrossingByStepping(P, V, T, N, HalfLength, Radius);
-  switch (FastCylinderCrossing(P, V, T, N, HalfLength, Radius)) {
-    case TCylinderAnswer::Crossed:
-      return true;
-    case TCylinderAnswer::Missed:
-      return false;
-    case TCylinderAnswer::NotApplicable:
-      break;
-  }
-  return CylinderCrossingByStepping(P, V, T, N, HalfLength, Radius);
-}
-
-namespace {
-
-// RimTest's sampling, whatever the direction along z. RunningIn: a sample inside the torus
-// counts only where V runs into the torus's surface (a point leaving it is passed over).
-bool RimSamples(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius,
-                bool RunningIn) {
-  for (int64_t t = 0; static_cast<float>(t) < T; ++t) {
-    const TVector3 Q = Vec3Add(Q0, Vec3Scale(V, static_cast<float>(t + 1)));
-    const float d = std::sqrt(Q.x * Q.x + Q.y * Q.y) - RingRadius;
-    if (TubeRadius * TubeRadius >= d * d + Q.z * Q.z) {
-      // d < 0: inside the ring, where the direction to the nearest ring point is Q's own.
-      const float k = d < 0 ? d / RingRadius : d / (RingRadius + d);
-      TVector3 M = Vec3Make(Q.x * k, Q.y * k, Q.z);
-      Vec3Normalize(M);
-      if (RunningIn && !(Vec3Dot(M, V) < 0)) continue;
-      T = static_cast<float>(t);
-      N = M;
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius) {
-  if (Q0.z * V.z > 0) return false;
-  return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, false);
-}
-
-bool RimSweepTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius) {
-  if (!(Q0.z * V.z > 0)) return false;
-  return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, true);
-}
 
 TBall::TBall() {
   FTexture.Generate();
@@ -262,6 +67,7 @@ void TBall::Reset() {
   FVelocity = Vec3Make(0, 0, -0.02f * std::pow(1.25f, static_cast<float>(Level - 1)));
   FPosition = Vec3Make(0, 0, 0);
   FOrientation = Mat4Identity();
+  FInstant = TInstant{};
 }
 
 void TBall::Move(float DeltaTime) {
@@ -274,6 +80,9 @@ void TBall::Move(float DeltaTime) {
   const float SpinSpeed = Vec3Length(FSpin);
   FOrientation = Mat4Multiply(FOrientation, Mat4Rotation(FSpin, -SpinSpeed / FRadius * DeltaTime));
   FPosition = Vec3Add(FPosition, Vec3Scale(FVelocity, DeltaTime));
+  const float Travel = Vec3Length(FVelocity) * DeltaTime;
+  FInstant.SinceContact += Travel;
+  FDistanceTravelled += Travel;
 
   // Creep towards 0.02 units per ms along the tube (time constant about 10 s); a ball
   // standing still along z leaves towards +z, a faster one is never slowed.
@@ -296,15 +105,41 @@ void TBall::Move(float DeltaTime) {
   }
 }
 
+bool TBall::AtInstantOf(TBallSurface Surface) const {
+  return FInstant.SinceContact < SamePlace && (FInstant.Answered & static_cast<uint8_t>(Surface)) != 0;
+}
+
 void TBall::DetectCollision(TDetectionInfo &Info) {
+  FVelocityAtDetection = FVelocity;
+  // Contacts answering each other where the ball stands, whatever the surfaces: it is sent
+  // out along the tube, then moves clear before anything answers it again.
+  if (FInstant.SinceContact < SamePlace && FInstant.Contacts >= StuckAfter) {
+    if (!FInstant.Escaped)
+      Escape(Info);
+    else
+      Info.Time = std::min(Info.Time, FInstant.ClearingTime);
+    return;
+  }
+
   TPlayfield &Field = Playfield();
   const TWall &Wall = Field.Walls();
+  const float Reach = Wall.FRadius - FRadius;
   float T = Info.Time;
   TVector3 N{};
-  if (CylinderCrossing(FPosition, FVelocity, T, N, Wall.FHalfLength, Wall.FRadius - FRadius)) {
-    CollisionResponse(N, Vec3Make(0, 0, 0), Wall.FFriction, Info);
-    Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnWallHit(System, Hit); };
-    Info.Time = T;
+  if (CylinderCrossing(FPosition, FVelocity, T, N, Wall.FHalfLength, Reach)) {
+    // Met again at once after the wall answered here: the sample cannot see this wall (a
+    // ball crossing the tube within a millisecond, or turned back to it by a paddle). The
+    // crossing's own time instead, with the normal where it happens.
+    float Exact = Info.Time;
+    const bool Again = T == 0 && AtInstantOf(TBallSurface::Wall);
+    if (!Again || !TimeToCylinder(FPosition, FVelocity, Reach, Exact)) {
+      Answer(Info, T, TBallSurface::Wall, [&] { CollisionResponse(N, Vec3Make(0, 0, 0), Wall.FFriction, Info); });
+    } else if (Exact < Info.Time) {
+      const TVector3 At = Vec3Add(FPosition, Vec3Scale(FVelocity, Exact));
+      N = Vec3Make(-At.x, -At.y, 0);
+      Vec3Normalize(N);
+      Answer(Info, Exact, TBallSurface::Wall, [&] { CollisionResponse(N, Vec3Make(0, 0, 0), Wall.FFriction, Info); });
+    }
   }
   DetectPaddleCollision(Field.Paddle(0), Info);
   DetectPaddleCollision(Field.Paddle(1), Info);
@@ -315,6 +150,7 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
   const float h = Pad.FHalfThickness;
   const float r = Pad.FRadius;
   const float w = Pad.FAngularSpeed;
+  const TBallSurface Surface = PaddleSurface(Pad);
   const TVector3 RelV = Vec3Sub(FVelocity, Pad.FVelocity);
   const TVector3 RelP = Vec3Sub(FPosition, Pad.FPosition);
   // The ball relative to the paddle after t ms.
@@ -323,30 +159,17 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
 
   // A ball already inside the paddle. Both tests below look ahead from a ball outside it;
   // but the paddle, steered without regard to the ball, can sweep its rim sideways into a
-  // ball that moves away from the paddle's plane (the rim test skips those) and press it
-  // against the wall, where the rim reaches. From inside, the tests find a contact at time
-  // 0 whatever the bounce, nothing moves, and the frame never ends (the wedge). Such a
-  // ball leaves the paddle along the axis instead, on the side its centre is on, at least
-  // as fast as a paddle moves; a ball already leaving that fast is left alone.
-  const float Overlap = PaddleOverlap(RelP, Pad);
-  if (Info.StillSteps >= PinchedAfter && PinchedAgainstWall(RelP, RelV, Overlap)) {
-    SqueezeOut(Pad, RelP, RelV, Info);
-    return;
-  }
-  if (Overlap > WedgeTolerance) {
+  // ball that moves away from the paddle's plane (the rim test skips those). From inside,
+  // the tests find a contact at time 0 whatever the bounce, and nothing moves. Such a ball
+  // leaves the paddle along the axis instead, on the side its centre is on, at least as
+  // fast as a paddle moves; a ball already leaving that fast is left alone.
+  if (PaddleOverlap(RelP, Pad) > WedgeTolerance) {
     const float Side = ExitSide(RelP, Pad);
     if (Side * RelV.z >= PaddleSpeed) return;
     const TVector3 Out = Vec3Make(0, 0, Side);
-    Info.Reset();
-    Info.VelocityTarget = &FVelocity;
-    Info.NewVelocity = FVelocity;
-    Info.NewVelocity.z = Pad.FVelocity.z + Side * std::max(std::fabs(RelV.z), PaddleSpeed);
-    auto Contact = std::make_unique<TBallCollisionInfo>();
-    Contact->Normal = Vec3Sub(Out, SurfaceVelocity(RelP));
-    Contact->Position = Vec3Sub(FPosition, Vec3Scale(Out, FRadius));
-    Info.SetCollisionInfo(std::move(Contact));
-    Info.Time = 0;
-    Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnPaddleHit(System, Hit); };
+    TVector3 Velocity = FVelocity;
+    Velocity.z = Pad.FVelocity.z + Side * std::max(std::fabs(RelV.z), PaddleSpeed);
+    Answer(Info, 0, Surface, [&] { RecordContact(Info, Velocity, Vec3Sub(Out, SurfaceVelocity(RelP)), Out); });
     return;
   }
 
@@ -359,66 +182,94 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
     const TVector3 Dt = D(t);
     if (Dt.x * Dt.x + Dt.y * Dt.y <= r * r) {
       const TVector3 N = Vec3Make(0, 0, Descending ? 1.0f : -1.0f);
-      CollisionResponse(N, SurfaceVelocity(Dt), Pad.FFriction, Info);
-      Info.Time = t;
-      Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnPaddleHit(System, Hit); };
+      Answer(Info, t, Surface, [&] { CollisionResponse(N, SurfaceVelocity(Dt), Pad.FFriction, Info); });
     }
   }
 
   // Rim test, stepping; replaces a face contact only when it comes at least a sample earlier.
-  // A ball moving away from the paddle's plane, which the rim test passes over, still meets
-  // the rim where the paddle sweeps into it sideways or it passes close behind the paddle.
   float T = Info.Time;
   TVector3 N{};
-  if (RimTest(RelP, RelV, T, N, R + h, r) || RimSweepTest(RelP, RelV, T, N, R + h, r)) {
-    CollisionResponse(N, SurfaceVelocity(D(T)), Pad.FFriction, Info);
-    Info.Time = T;
-    Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnPaddleHit(System, Hit); };
+  if (RimTest(RelP, RelV, T, N, R + h, r))
+    Answer(Info, T, Surface, [&] { CollisionResponse(N, SurfaceVelocity(D(T)), Pad.FFriction, Info); });
+}
+
+void TBall::Escape(TDetectionInfo &Info) {
+  TPlayfield &Field = Playfield();
+  // The paddle that may hold the ball: the one it reaches deepest into, if within a sample.
+  TPaddle *Holder = nullptr;
+  float Deepest = 0;
+  for (int i = 0; i < 2; ++i) {
+    TPaddle &Pad = Field.Paddle(i);
+    const TVector3 RelV = Vec3Sub(FVelocity, Pad.FVelocity);
+    const float Overlap = PaddleOverlap(Vec3Sub(FPosition, Pad.FPosition), Pad);
+    if (Overlap > -(Vec3Length(RelV) * SampleTime + WedgeTolerance) && (Holder == nullptr || Overlap > Deepest)) {
+      Holder = &Pad;
+      Deepest = Overlap;
+    }
   }
-}
 
-bool TBall::PinchedAgainstWall(const TVector3 &RelP, const TVector3 &RelV, float Overlap) const {
-  // Within one sample of the wall ...
-  const float Distance = std::hypot(FPosition.x, FPosition.y);
-  const float Reach = Playfield().Walls().FRadius - FRadius;
-  if (!(Distance > Reach - (Vec3Length(FVelocity) * SampleTime + WedgeTolerance))) return false;
-  // ... and of the paddle's reach, or inside it ...
-  if (!(Overlap > -(Vec3Length(RelV) * SampleTime + WedgeTolerance))) return false;
-  // ... with the paddle's axis on the tube's side of the ball, so that the rim presses it
-  // towards the wall.
-  return RelP.x * FPosition.x + RelP.y * FPosition.y > 0;
-}
+  // Away from the holding paddle on the side of it the ball is on, going sideways with it
+  // so that its rim does not meet the ball again; the paddle's push towards the wall, where
+  // the ball is, is held back. Without a paddle, on along the tube the way the ball went.
+  float Side;
+  TVector3 Held{};
+  if (Holder != nullptr) {
+    Side = ExitSide(Vec3Sub(FPosition, Holder->FPosition), *Holder);
+    const float Distance = std::hypot(FPosition.x, FPosition.y);
+    const TVector3 Outward =
+        Distance > 0 ? Vec3Make(FPosition.x / Distance, FPosition.y / Distance, 0) : Vec3Make(0, 0, 0);
+    const float Push = Vec3Dot(Holder->FVelocity, Outward);
+    Held = Push > 0 ? Vec3Sub(Holder->FVelocity, Vec3Scale(Outward, Push)) : Holder->FVelocity;
+  } else {
+    const float Vz = FInstant.VelocityBefore.z;
+    Side = Vz != 0 ? std::copysign(1.0f, Vz) : (FPosition.z <= 0 ? 1.0f : -1.0f);
+  }
 
-void TBall::SqueezeOut(TPaddle &Pad, const TVector3 &RelP, const TVector3 &RelV, TDetectionInfo &Info) {
-  const float Side = ExitSide(RelP, Pad);
-  // The ball holds the paddle back from the wall, and goes sideways with it, so that it
-  // meets neither; along the tube it keeps its speed relative to the paddle.
-  const float Distance = std::hypot(FPosition.x, FPosition.y);
-  const TVector3 Outward = Distance > 0 ? Vec3Make(FPosition.x / Distance, FPosition.y / Distance, 0) : Vec3Make(0, 0, 0);
-  const float Push = Vec3Dot(Pad.FVelocity, Outward);
-  TVector3 Held = Pad.FVelocity;
-  if (Push > 0) Held = Vec3Sub(Held, Vec3Scale(Outward, Push));
-  // Already squeezed out: nothing to record (the rim, held back, no longer meets the ball).
-  const TVector3 Sideways = Vec3Make(FVelocity.x - Held.x, FVelocity.y - Held.y, 0);
-  if (!(Push > DriftTolerance) && !(Vec3Length(Sideways) > DriftTolerance) && Side * RelV.z >= PaddleSpeed) return;
+  // No faster than the ball went before the instant (bounces at one instant may have pumped
+  // it), and at least as fast as a paddle moves along the tube.
+  const float Speed = std::max(Vec3Length(FInstant.VelocityBefore), PaddleSpeed);
+  auto Velocity = [&](float Sx, float Sy) {
+    const float Along = std::max(std::sqrt(std::max(Speed * Speed - (Sx * Sx + Sy * Sy), 0.0f)), PaddleSpeed);
+    return Vec3Make(Sx, Sy, Held.z + Side * Along);
+  };
+  TVector3 NewVelocity = Velocity(Held.x, Held.y);
+  FInstant.ClearingTime = std::min(SampleTime, ClearDistance / Vec3Length(NewVelocity));
+  // Sideways only where that does not carry the ball into the wall before it is clear.
+  float ToWall = FInstant.ClearingTime;
+  if (Held.x != 0 || Held.y != 0) {
+    const float Reach = Field.Walls().FRadius - FRadius;
+    if (!TimeToCylinder(FPosition, NewVelocity, Reach, ToWall) || ToWall < FInstant.ClearingTime) {
+      NewVelocity = Velocity(0, 0);
+      FInstant.ClearingTime = std::min(SampleTime, ClearDistance / Vec3Length(NewVelocity));
+    }
+  }
+  FInstant.Escaped = true;
 
   const TVector3 Out = Vec3Make(0, 0, Side);
-  Info.Reset();
-  Info.VelocityTarget = &FVelocity;
-  Info.NewVelocity = Vec3Make(Held.x, Held.y, Held.z + Side * std::max(Vec3Length(RelV), PaddleSpeed));
-  Info.HeldVelocityTarget = &Pad.FVelocity;
-  Info.NewHeldVelocity = Held;
-  auto Contact = std::make_unique<TBallCollisionInfo>();
-  Contact->Normal = Vec3Sub(Out, Held);
-  Contact->Position = Vec3Sub(FPosition, Vec3Scale(Out, FRadius));
-  Info.SetCollisionInfo(std::move(Contact));
-  Info.Time = 0;
-  Info.OnCollision = [this](TSystem *System, TDetectionInfo &Hit) { OnPaddleHit(System, Hit); };
+  const TBallSurface Surface = Holder != nullptr ? PaddleSurface(*Holder) : TBallSurface::Wall;
+  Answer(Info, 0, Surface, [&] {
+    RecordContact(Info, NewVelocity, Vec3Sub(Out, Held), Out);
+    if (Holder != nullptr) {
+      Info.HeldVelocityTarget = &Holder->FVelocity;
+      Info.NewHeldVelocity = Held;
+    }
+  });
 }
 
 float TBall::PaddleOverlap(const TVector3 &RelP, const TPaddle &Pad) const {
   const float Radial = std::max(0.0f, std::hypot(RelP.x, RelP.y) - Pad.FRadius);
   return FRadius + Pad.FHalfThickness - std::hypot(Radial, RelP.z);
+}
+
+void TBall::RecordContact(TDetectionInfo &Info, const TVector3 &NewVelocity, const TVector3 &Normal,
+                          const TVector3 &Towards) {
+  Info.Reset();
+  Info.VelocityTarget = &FVelocity;
+  Info.NewVelocity = NewVelocity;
+  auto Contact = std::make_unique<TBallCollisionInfo>();
+  Contact->Normal = Normal;
+  Contact->Position = Vec3Sub(FPosition, Vec3Scale(Towards, FRadius));
+  Info.SetCollisionInfo(std::move(Contact));
 }
 
 void TBall::CollisionResponse(const TVector3 &N, const TVector3 &S, float F, TDetectionInfo &Info) {
@@ -432,18 +283,35 @@ void TBall::CollisionResponse(const TVector3 &N, const TVector3 &S, float F, TDe
   // 2.5 = 1 / (2/5), a solid sphere's moment of inertia factor.
   const TVector3 NewSpin = Vec3Sub(FSpin, Vec3Scale(Vec3Cross(N, J), 2.5f));
 
-  Info.Reset();
-  Info.VelocityTarget = &FVelocity;
-  Info.NewVelocity = NewVelocity;
+  RecordContact(Info, NewVelocity, Vec3Sub(N, S), N);
   Info.SpinTarget = &FSpin;
   Info.NewSpin = NewSpin;
-  auto Contact = std::make_unique<TBallCollisionInfo>();
-  Contact->Normal = Vec3Sub(N, S);
-  Contact->Position = Vec3Sub(FPosition, Vec3Scale(N, FRadius));
-  Info.SetCollisionInfo(std::move(Contact));
 }
 
-void TBall::OnHit(const char *SoundFile, TDetectionInfo &Info) {
+template <class TRecord>
+void TBall::Answer(TDetectionInfo &Info, float Time, TBallSurface Surface, const TRecord &Record) {
+  Record();
+  Info.Time = Time;
+  if (Surface == TBallSurface::Wall)
+    Info.OnCollision = [this](TSystem *, TDetectionInfo &Hit) { OnHit(TBallSurface::Wall, "Data\\CollisionWall.mp3", Hit); };
+  else
+    Info.OnCollision = [this, Surface](TSystem *, TDetectionInfo &Hit) {
+      OnHit(Surface, "Data\\CollisionPaddle.mp3", Hit);
+    };
+}
+
+void TBall::OnHit(TBallSurface Surface, const char *SoundFile, TDetectionInfo &Info) {
+  if (!(FInstant.SinceContact < SamePlace)) {
+    FInstant = TInstant{};
+    FInstant.VelocityBefore = FVelocityAtDetection;
+  }
+  FInstant.SinceContact = 0;
+  ++FInstant.Contacts;
+  // A surface answering again at the same instant only bounces.
+  const auto Bit = static_cast<uint8_t>(Surface);
+  if ((FInstant.Answered & Bit) != 0) return;
+  FInstant.Answered |= Bit;
+
   TPlayfield &Field = Playfield();
   Field.PlaySound(SoundFile);
   RandomizePaddleErrors();
@@ -452,9 +320,14 @@ void TBall::OnHit(const char *SoundFile, TDetectionInfo &Info) {
   Field.EmitParticles(Contact->Normal, Contact->Position);
 }
 
-void TBall::OnPaddleHit(TSystem *, TDetectionInfo &Info) { OnHit("Data\\CollisionPaddle.mp3", Info); }
+void TBall::OnPaddleHit(TSystem *, TDetectionInfo &Info) {
+  // The paddle at the end of the tube where the contact is.
+  const TBallCollisionInfo *Contact = Info.CollisionInfo.get();
+  const bool Near = Contact == nullptr || Contact->Position.z < 0;
+  OnHit(Near ? TBallSurface::NearPaddle : TBallSurface::FarPaddle, "Data\\CollisionPaddle.mp3", Info);
+}
 
-void TBall::OnWallHit(TSystem *, TDetectionInfo &Info) { OnHit("Data\\CollisionWall.mp3", Info); }
+void TBall::OnWallHit(TSystem *, TDetectionInfo &Info) { OnHit(TBallSurface::Wall, "Data\\CollisionWall.mp3", Info); }
 
 void TBall::RandomizePaddleErrors() {
   TPlayfield &Field = Playfield();

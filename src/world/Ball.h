@@ -9,9 +9,13 @@
 
 #include <array>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/Geometry.h"
 #include "engine/KeltoEngine.h"
 #include "options/KeltoOptions.h"
+#include "world/Sweeps.h"
 
 class TPaddle;
 class TSystem;
@@ -19,30 +23,9 @@ class TSystem;
 inline constexpr std::array<int, 4> BallSlices = {8, 16, 32, 128};  // around the z axis
 inline constexpr std::array<int, 4> BallStacks = {4, 8, 16, 64};    // pole to pole
 
-// First whole-millisecond sample t (0 <= t < T) at which a point starting at P with velocity
-// V goes from one side of the cylinder of radius Radius around the z axis to the other at
-// |z| <= HalfLength (crossings beyond the ends are passed over). On a crossing, T := t (the
-// last sample before it) and N := the unit radial direction pointing back to the side the
-// point came from, and true is returned; otherwise T and N are unchanged.
-bool CylinderCrossing(const TVector3 &P, const TVector3 &V, float &T, TVector3 &N, float HalfLength, float Radius);
-
-// The same test done by visiting every sample in turn: CylinderCrossing's reference, and its
-// answer wherever the inputs are too extreme for the shortcut (non-finite x or y, T beyond
-// 2^24 ms).
-bool CylinderCrossingByStepping(const TVector3 &P, const TVector3 &V, float &T, TVector3 &N, float HalfLength,
-                                float Radius);
-
-// The torus of tube radius TubeRadius around the ring of radius RingRadius in the plane z = 0,
-// met by a point starting at Q0 (relative to the ring's centre) with velocity V: the first
-// whole-millisecond sample t < T whose next position (t + 1) lies in the torus sets T := t,
-// N := the unit normal of the torus there, and returns true. A point moving away from the
-// plane is never tested.
-bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius);
-
-// The contacts RimTest passes over: a point moving away from the plane (Q0.z * V.z > 0)
-// whose next position (t + 1) lies in the torus while it runs into the torus's surface
-// (N . V < 0), at the first such sample t < T: sets T := t and N, and returns true.
-bool RimSweepTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius);
+// The surfaces the ball meets, one bit each. A contact plays its sound, throws its sparks and
+// redraws the computer's aim once a surface and instant.
+enum class TBallSurface : uint8_t { Wall = 1, NearPaddle = 2, FarPaddle = 4 };
 
 class TBall : public T3DObject {
  public:
@@ -70,21 +53,15 @@ class TBall : public T3DObject {
   // How deep a ball whose centre is at RelP from the paddle's centre reaches into the paddle
   // (a disc of radius FRadius thickened by FHalfThickness all round); negative when clear.
   float PaddleOverlap(const TVector3 &RelP, const TPaddle &Pad) const;
-  // Whether a ball at RelP from a paddle (moving at RelV relative to it, Overlap deep in it)
-  // sits where the paddle's rim can press it against the wall within one sample.
-  bool PinchedAgainstWall(const TVector3 &RelP, const TVector3 &RelV, float Overlap) const;
-  // A ball pinched between the paddle's rim and the wall (contacts answering each other at
-  // one instant) is squeezed out along the axis, on the side of the paddle its centre is
-  // on, keeping its speed relative to the paddle, and holds the paddle back from the wall:
-  // a contact at time 0. Once squeezed out, nothing is recorded.
-  void SqueezeOut(TPaddle &Pad, const TVector3 &RelP, const TVector3 &RelV, TDetectionInfo &Info);
   // Bounce off a surface with unit normal N (pointing to the ball's side), moving with
   // velocity S, friction coefficient F: records the new velocity and spin, and the contact
   // point and direction, in Info (which is reset first). Time and OnCollision are the caller's.
   void CollisionResponse(const TVector3 &N, const TVector3 &S, float F, TDetectionInfo &Info);
 
   // Contact handlers, run when the sub-step with the contact ends: sound, new aiming errors
-  // for both paddles, sparks (Info must carry the ball's collision info).
+  // for both paddles, sparks (Info must carry the ball's collision info), unless the same
+  // surface already answered at this instant. OnPaddleHit's paddle is the one at the end of
+  // the tube where the contact is.
   void OnPaddleHit(TSystem *System, TDetectionInfo &Info);
   void OnWallHit(TSystem *System, TDetectionInfo &Info);
 
@@ -100,6 +77,34 @@ class TBall : public T3DObject {
   TGLTexture FTexture;
   TMatrix4 FOrientation = Mat4Identity();  // the turn accumulated from the spin
 
+  // Path length the ball has flown since it was made, units.
+  double FDistanceTravelled = 0;
+
  private:
-  void OnHit(const char *SoundFile, TDetectionInfo &Info);
+  // The instant of the latest contacts: contacts answering each other while the ball moves
+  // less than a hundred-thousandth of a unit.
+  struct TInstant {
+    float SinceContact = std::numeric_limits<float>::infinity();  // units flown since the last contact
+    int Contacts = 0;                                              // answered at this instant
+    uint8_t Answered = 0;                                          // TBallSurface bits
+    TVector3 VelocityBefore{};  // the ball's velocity before the instant's first contact
+    bool Escaped = false;       // sent out along the tube; valid with ClearingTime
+    float ClearingTime = 0;     // ms the escape runs before anything may answer again
+  };
+
+  // Whether Surface answered at the present instant.
+  bool AtInstantOf(TBallSurface Surface) const;
+  // Sends a ball stuck at one instant out along the tube: a contact at time 0.
+  void Escape(TDetectionInfo &Info);
+  // Resets Info to a contact that sets the ball's velocity: its collision info holds Normal
+  // and the point of the ball facing -Towards.
+  void RecordContact(TDetectionInfo &Info, const TVector3 &NewVelocity, const TVector3 &Normal,
+                     const TVector3 &Towards);
+  // Records the contact (Record fills Info), its time and its handler.
+  template <class TRecord>
+  void Answer(TDetectionInfo &Info, float Time, TBallSurface Surface, const TRecord &Record);
+  void OnHit(TBallSurface Surface, const char *SoundFile, TDetectionInfo &Info);
+
+  TInstant FInstant;
+  TVector3 FVelocityAtDetection{};  // the velocity the latest detection saw
 };

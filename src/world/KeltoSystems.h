@@ -123,9 +123,6 @@ class TSystem : public TBasicSystem {
   void ReportGLErrors();
 
   std::unique_ptr<TKeltoOptions> FOptions;  // also reachable as GlobalOptions
-  // Sub-steps in a row, across frames, that left the world at one instant (shorter than a
-  // microsecond): only the first contacts of an instant throw sparks.
-  int FStillSteps = 0;
 };
 
 // The live game system, nullptr when there is none.

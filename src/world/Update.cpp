@@ -20,7 +20,6 @@ constexpr float TwoPi = 6.2831855f;       // 2 pi as a Single
 constexpr float OutOfRange = 160;         // world units from the camera or the origin
 constexpr int MaxStalledSteps = 16;       // sub-steps in a row at one instant before the frame ends
 constexpr int MaxSubSteps = 2000;         // sub-steps a frame
-constexpr float SameInstant = 0.001f;     // ms; a shorter sub-step leaves the world at its instant
 
 }  // namespace
 
@@ -30,7 +29,6 @@ void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void
     Info.Reset();
     const float Full = Remaining > MaxSubStep ? MaxSubStep : Remaining;
     Info.Time = Full;
-    Info.StillSteps = Stalled;
     Step(Info);
     const float Next = Remaining - Info.Time;
     if (!(Next < Remaining)) {
@@ -82,11 +80,7 @@ void TSystem::Update(float DeltaTime) {
     }
 
     Info.ApplyResponse();
-    // Sound, sparks and new aiming errors once for the first contacts of an instant: a
-    // contact answering another at the same instant (even in a later frame) only bounces.
-    const bool Repeated = FStillSteps > 0 && !(Info.Time >= SameInstant);
-    FStillSteps = Info.Time >= SameInstant ? 0 : FStillSteps + 1;
-    if (Info.OnCollision && !Repeated) Info.OnCollision(this, Info);
+    if (Info.OnCollision) Info.OnCollision(this, Info);
 
     FadePhase = CeilMod(FadePhase + Info.Time * Executor->FadeTime(), TwoPi);
     Background->FPhase = CeilMod(Background->FPhase + Info.Time * Background->FRate, TwoPi);

@@ -260,7 +260,6 @@ TEST(DetectionInfo, ResetClearsTheResponseAndFreesTheContact) {
   Info.VelocityTarget = &Target;
   Info.SpinTarget = &Target;
   Info.HeldVelocityTarget = &Target;
-  Info.StillSteps = 5;
   Info.OnCollision = [](TSystem *, TDetectionInfo &) {};
   Info.SetCollisionInfo(std::make_unique<TCountedInfo>(Freed));
   Info.SetCollisionInfo(std::make_unique<TCountedInfo>(Freed));
@@ -276,7 +275,6 @@ TEST(DetectionInfo, ResetClearsTheResponseAndFreesTheContact) {
   EXPECT_EQ(Info.NewVelocity.x + Info.NewVelocity.y + Info.NewVelocity.z, 0);
   EXPECT_EQ(Info.NewSpin.x + Info.NewSpin.y + Info.NewSpin.z, 0);
   EXPECT_EQ(Info.Time, 37) << "Time is not touched";
-  EXPECT_EQ(Info.StillSteps, 5) << "nor the count of steps at one instant";
   Info.Reset();
   EXPECT_EQ(Freed, 2);
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/NewGeometry.h"
-#include "world/Ball.h"
+#include "world/Sweeps.h"
 
 namespace {
 
@@ -221,6 +221,46 @@ TEST(CylinderCrossingShortcut, MatchesSteppingInCorners) {
   int64_t Crossings = 0;
   for (const TInput &In : Cases) EXPECT_TRUE(SameAnswer(In, Crossings));
   EXPECT_GE(Crossings, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The exact time to the wall, for a ball the millisecond's sample cannot resolve: stops
+// short of the cylinder by about a ten-thousandth of a unit, always still inside it.
+TEST(TimeToCylinder, StopsJustInsideTheCylinderOrSaysThereIsNoTime) {
+  struct TCase {
+    const char *Name;
+    TVector3 P, V;
+    bool Found;
+    double Exact;  // ms at which the point reaches radius 9 (when found)
+  };
+  const TCase Cases[] = {
+      {"straight out from the axis", {0, 0, 0}, {3, 0, 0}, true, 3.0},
+      {"across the tube within a millisecond", {-0.269979f, 0.271835327f, -5.09f}, {-6.67463112f, 6.72053528f, 0},
+       true, 0.90973},
+      {"slow, a little short of the wall", {0, 8.99f, 0}, {0, 0.001f, -0.02f}, true, 10.0},
+      {"grazing sideways", {8.999f, 0, 0}, {0, 0.015f, 0}, true, 8.944},
+      {"on the wall", {9, 0, 0}, {0.01f, 0, 0}, false, 0},
+      {"beyond the wall", {9.5f, 0, 0}, {-1, 0, 0}, false, 0},
+      {"along the axis only", {3, 4, 0}, {0, 0, 0.5f}, false, 0},
+  };
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    float T = -1;
+    ASSERT_EQ(TimeToCylinder(Case.P, Case.V, 9, T), Case.Found);
+    if (!Case.Found) {
+      EXPECT_EQ(T, -1) << "T is left alone";
+      continue;
+    }
+    EXPECT_GT(T, 0);
+    // Short of the crossing by a ten-thousandth of a unit of travel across the axis.
+    const double Across = std::hypot(Case.V.x, Case.V.y);
+    EXPECT_NEAR((Case.Exact - T) * Across, 1e-4, 5e-5);
+    const TVector3 At = Vec3Add(Case.P, Vec3Scale(Case.V, T));
+    EXPECT_LT(At.x * At.x + At.y * At.y, 81.0f) << "still inside, as the wall's test judges it";
+  }
 }
 
 }  // namespace

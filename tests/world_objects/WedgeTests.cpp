@@ -115,9 +115,11 @@ TEST(Wedge, ABallInsideAPaddleLeavesItAlongTheTubeAndTheFrameEnds) {
 
     ASSERT_NO_THROW(Field.CappedFrame(Case.Frame));
     // The instant is left after a few steps (the ball sent out, the paddle or the wall
-    // answering at the same instant); the game itself throws sparks for the first only.
+    // answering at the same instant); each surface throws its sparks and asks for its
+    // sound once there, however often it answers.
     EXPECT_LE(Field.StepsAtStart, 4);
-    EXPECT_LE(Field.BurstsAtStart, static_cast<size_t>(Field.StepsAtStart));
+    EXPECT_LE(Field.BurstsAtStart, 2u);
+    EXPECT_EQ(Field.Sounds.size(), Field.Sparks.size());
     EXPECT_GT(Field.Elapsed, 0);
 
     // A few seconds: the ball comes clear of the paddle, out along the axis on the side it
@@ -144,8 +146,8 @@ struct TPinchCase {
   float Frame;  // ms of game time a frame
 };
 
-// Seen in the long headless run: the ball a few hundredths clear of both the rim's reach
-// and the wall's, crossing the gap between them faster than one millisecond's sample.
+// Seen in a long headless run: the ball a few hundredths clear of both the rim's reach and
+// the wall's, crossing the gap between them faster than one millisecond's sample.
 const TPinchCase PinchCases[] = {
     {"far paddle, level 4",
      4,
@@ -176,7 +178,7 @@ const TPinchCase PinchCases[] = {
      65},
 };
 
-TEST(Wedge, ABallPinchedBetweenRimAndWallIsSqueezedOutAlongTheTube) {
+TEST(Wedge, ABallBetweenRimAndWallMovesOnAlongTheTube) {
   for (const TPinchCase &Case : PinchCases) {
     SCOPED_TRACE(Case.Name);
     RandSeed = 1;
@@ -197,8 +199,8 @@ TEST(Wedge, ABallPinchedBetweenRimAndWallIsSqueezedOutAlongTheTube) {
     ASSERT_GT(std::hypot(Ball.FPosition.x, Ball.FPosition.y), 8.95f) << "and of the wall";
     const float Side = RelP.z > 0 ? 1.0f : -1.0f;
 
-    // Before the mend every step of every frame found a contact at that instant: the frames
-    // ended, but nothing ever moved again.
+    // Every step of every frame once found a contact at that instant: the frames ended, but
+    // nothing ever moved again.
     ASSERT_NO_THROW(Field.CappedFrame(Case.Frame));
     EXPECT_LE(Field.StepsAtStart, 10);
     EXPECT_GT(Field.Elapsed, 0);
@@ -214,7 +216,9 @@ TEST(Wedge, ABallPinchedBetweenRimAndWallIsSqueezedOutAlongTheTube) {
     // Out along the axis on the side it was on, not through the paddle.
     EXPECT_GT(Side * (Ball.FPosition.z - Pad.FPosition.z), Side * RelP.z);
     EXPECT_GE(Clear, 0.1f);
-    EXPECT_LT(Field.Deepest, 0.3f) << "the ball went deep into the paddle on its way out";
+    // A ball leaving the paddle's plane is not tested against the rim: it may pass through
+    // the rim's edge, but its centre never enters the paddle.
+    EXPECT_LT(Field.Deepest, Ball.FRadius) << "the ball's centre went into the paddle";
   }
 }
 
