@@ -307,6 +307,7 @@ void TBall::OnHit(TBallSurface Surface, const char *SoundFile, TDetectionInfo &I
   }
   FInstant.SinceContact = 0;
   ++FInstant.Contacts;
+  ++FContacts;
   // A surface answering again at the same instant only bounces.
   const auto Bit = static_cast<uint8_t>(Surface);
   if ((FInstant.Answered & Bit) != 0) return;

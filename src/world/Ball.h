@@ -79,6 +79,8 @@ class TBall : public T3DObject {
 
   // Path length the ball has flown since it was made, units.
   double FDistanceTravelled = 0;
+  // Contacts answered since the ball was made, those answering others at one instant included.
+  int64_t FContacts = 0;
 
  private:
   // The instant of the latest contacts: contacts answering each other while the ball moves

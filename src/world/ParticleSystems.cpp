@@ -85,6 +85,7 @@ void TParticleSystem::EmitParticles(const TVector3 &Normal, const TVector3 &Posi
 }
 
 void TParticleSystem::EmitParticles(const TVector3 &Normal, const TVector3 &Position, const TParticleTuning &Tuning) {
+  ++FBursts;
   for (int32_t N = 0; N < Tuning.NewParticles; ++N) {
     // A full pool throws no more sparks until some die: a ball bouncing thousands of times
     // a frame (the highest levels) would otherwise take all memory.

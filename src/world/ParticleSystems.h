@@ -91,6 +91,8 @@ class TParticleSystem {
   void SetEnergyLoss(float Value) { FEnergyLoss = Value; }
   const TParticleList &Particles() const { return FParticles; }
   TParticleList &Particles() { return FParticles; }
+  // Bursts asked for since the system was made (a full pool may have thrown fewer sparks).
+  int64_t Bursts() const { return FBursts; }
 
  protected:
   // For tests that need no texture: an empty system with no GL resources.
@@ -101,4 +103,5 @@ class TParticleSystem {
   TGLTexture FTexture;
   float FEnergyLoss = 0.2f;  // energy lost per ms
   TParticleList FParticles;
+  int64_t FBursts = 0;
 };

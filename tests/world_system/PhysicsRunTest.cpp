@@ -1,15 +1,19 @@
-// Hours of demo play through the game system's own frame update, at every level, with
-// frame lengths from 1 to 200 ms and time factors from 0.1 to 20, the shared generator
-// seeded differently for every run. After every frame: the update returned (a watchdog
-// aborts the run when a frame takes more than a minute), nothing is NaN, the ball is in
-// the tube and not inside a paddle, it has not stood still for long, and the sparks stay
-// bounded.
+// Hours of play through the game system's own frame update, at every level, with frame
+// lengths from 1 to 200 ms and time factors from 0.1 to 20, the shared generator seeded
+// differently for every run. The near paddle is played as people play it, run by run: the
+// computer (the demo), a player holding it in a corner, one chasing the ball at the keys'
+// speed, one pressing keys at random every few hundred milliseconds, and a mouse that jerks
+// and is caught up with. After every frame: the update returned (a watchdog aborts the run
+// when a frame takes more than a minute), nothing is NaN, the ball is in the tube with its
+// centre outside both paddles, it has flown on (a frame of many bounces counts, however
+// fast), and the sparks stay bounded.
 //
 // The suite runs a few simulated minutes. A long run:
 //   KELTO_PHYSICS_HOURS=100 nice -n 10 build/tests/world_physics_run_test
 // (simulated hours of game time in all; a summary is printed at the end), with
-// KELTO_PHYSICS_TOP_LEVEL=99 for every level, and KELTO_PHYSICS_FIRST_RUN=N to start at run N
-// (two processes with first runs 0 and 100000 share a check between two cores).
+// KELTO_PHYSICS_LEVELS=31-99 for other levels (default 1-30), and KELTO_PHYSICS_FIRST_RUN=N
+// to start at run N (two processes with first runs 0 and 100000 share a check between two
+// cores).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -30,25 +35,22 @@
 #include "engine/NewGeometry.h"
 #include "world/Ball.h"
 #include "world/KeltoSystems.h"
+#include "world/KeltoExecutor.h"
 #include "world/Paddle.h"
+#include "sound/SoundSystem.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
 
 namespace {
 
-// Depth a ball may reach into a paddle at the end of a frame: a paddle's rim sweeping into
-// a ball in the middle of a sub-step is found at the start of the next one.
-constexpr float PaddleTolerance = 0.05f;
+// The ball's centre never enters a paddle (it may pass through a rim's edge while it leaves
+// the paddle's plane, where the rim does not stop it).
 constexpr float WallTolerance = 0.001f;
 // The pool's own limit (20000, 200 bursts).
 constexpr int32_t SparkLimit = MaxParticles;
-// Frames in a row (with time passing) in which the ball may keep its position.
+// Frames in a row (with time passing) in which the ball may fly less than Progress.
 constexpr int StillFrames = 3;
-// Above this level the ball crosses the arena within milliseconds or less: a frame's budget
-// of sub-steps may end on the face where it began (an even number of bounces), or a whole
-// point may be played and restarted within one frame, so a ball in the same place after
-// a frame says nothing there. Such runs are counted, not failed.
-constexpr int32_t StillCheckTopLevel = 25;
+constexpr double Progress = 1e-6;  // units
 
 bool Finite(const TVector3 &V) { return std::isfinite(V.x) && std::isfinite(V.y) && std::isfinite(V.z); }
 
@@ -123,20 +125,98 @@ class TWatchdog {
   std::thread FThread;
 };
 
-TEST(PhysicsRun, DemoAtEveryLevelFrameLengthAndTimeFactorStaysSound) {
+// Counts the sounds asked for; plays none.
+class TCountingSound : public TSoundSystem {
+ public:
+  void PlaySound(const std::string &) override { ++Requests; }
+  long Requests = 0;
+};
+
+// How the near paddle is played in a run.
+enum class TPlayer { Computer, Corner, Chase, RandomKeys, Mouse };
+constexpr const char *PlayerNames[] = {"the computer", "held in a corner", "chasing the ball", "random keys",
+                                       "a jerky mouse"};
+
+// A person's hands on the near paddle: the velocity written before each frame while a point
+// runs (as the game window does), from keys at 0.015 units per ms an axis (up is -x, left
+// is +y) or from mouse motion the paddle catches up with at that speed.
+class THands {
+ public:
+  THands(TPlayer Player, std::mt19937 &Choice) : FPlayer(Player), FChoice(Choice) {
+    FKeys[0] = Pick();
+    FKeys[1] = Pick();
+    if (FKeys[0] == 0 && FKeys[1] == 0) FKeys[0] = 1;  // a corner is somewhere
+  }
+  // DeltaTime real ms, GameTime what the world will move for.
+  TVector3 Steer(const TSystem &S, float DeltaTime, float GameTime) {
+    const TVector3 Ball = S.Ball->FPosition, Pad = S.Paddles[0]->FPosition;
+    switch (FPlayer) {
+      case TPlayer::Computer:
+        break;
+      case TPlayer::Corner:
+        return Keys(FKeys[0], FKeys[1]);
+      case TPlayer::Chase: {
+        auto Towards = [](float d) { return d > 0.5f ? 1 : d < -0.5f ? -1 : 0; };
+        return Keys(Towards(Ball.x - Pad.x), Towards(Ball.y - Pad.y));
+      }
+      case TPlayer::RandomKeys:
+        FHeld -= DeltaTime;
+        if (FHeld <= 0) {
+          FKeys[0] = Pick();
+          FKeys[1] = Pick();
+          FHeld = std::uniform_real_distribution<float>(100, 800)(FChoice);
+        }
+        return Keys(FKeys[0], FKeys[1]);
+      case TPlayer::Mouse: {
+        // Now and then a jerk towards the ball, overshooting or falling short, with a shake.
+        if (std::uniform_real_distribution<float>(0, 1)(FChoice) < 0.2f) {
+          std::normal_distribution<float> Shake(0, 1.5f);
+          const float Reach = std::uniform_real_distribution<float>(0.3f, 1.8f)(FChoice);
+          FLead[0] = std::clamp((Ball.x - Pad.x) * Reach + Shake(FChoice), -20.0f, 20.0f);
+          FLead[1] = std::clamp((Ball.y - Pad.y) * Reach + Shake(FChoice), -20.0f, 20.0f);
+        }
+        TVector3 V{};
+        if (GameTime > 0 && std::isfinite(GameTime)) {
+          V.x = std::clamp(FLead[0] / GameTime, -PaddleSpeed, PaddleSpeed);
+          V.y = std::clamp(FLead[1] / GameTime, -PaddleSpeed, PaddleSpeed);
+          FLead[0] -= V.x * GameTime;
+          FLead[1] -= V.y * GameTime;
+        }
+        return V;
+      }
+    }
+    return S.Paddles[0]->FVelocity;
+  }
+
+ private:
+  int Pick() { return static_cast<int>(FChoice() % 3) - 1; }
+  static TVector3 Keys(int Down, int Left) {
+    return Vec3Make(PaddleSpeed * static_cast<float>(Down), PaddleSpeed * static_cast<float>(Left), 0);
+  }
+  TPlayer FPlayer;
+  std::mt19937 &FChoice;
+  int FKeys[2] = {0, 0};
+  float FHeld = 0;
+  float FLead[2] = {0, 0};
+};
+
+TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
   static std::string Config = std::filesystem::temp_directory_path() / "kelto-physics-run-config";
   setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   TGLTestWindow Window(160, 120);
   TKeltoCallback Callback;
   TSystem S(&Callback);
+  auto Counting = std::make_unique<TCountingSound>();
+  TCountingSound &Sound = *Counting;
+  S.Sound = std::move(Counting);
 
   const char *HoursText = std::getenv("KELTO_PHYSICS_HOURS");
   const double Hours = HoursText ? std::atof(HoursText) : 0.05;
-  // Levels 1 to KELTO_PHYSICS_TOP_LEVEL (default 25, where a frame costs what it costs in
-  // play; above it the ball crosses the arena within milliseconds or less).
-  const char *TopText = std::getenv("KELTO_PHYSICS_TOP_LEVEL");
-  const int TopLevel = std::clamp(TopText ? std::atoi(TopText) : 25, 1, 99);
+  int LowLevel = 1, TopLevel = 30;
+  if (const char *Levels = std::getenv("KELTO_PHYSICS_LEVELS")) std::sscanf(Levels, "%d-%d", &LowLevel, &TopLevel);
+  LowLevel = std::clamp(LowLevel, 1, 99);
+  TopLevel = std::clamp(TopLevel, LowLevel, 99);
   // A run ends after 10 minutes of game time (less in a short check: at least 20 runs) or
   // 20000 frames; beyond level 25, where the ball bounces every few milliseconds or faster
   // and a long frame spends its whole budget of sub-steps, after 100 frames. Runs follow
@@ -145,46 +225,73 @@ TEST(PhysicsRun, DemoAtEveryLevelFrameLengthAndTimeFactorStaysSound) {
 
   TWatchdog Watchdog;
   double GameMs = 0, Frames = 0;
+  double PlayerMs[5] = {};
   long Points = 0;
   float DeepestPaddle = -1e9f, DeepestWall = -1e9f;
   int32_t MostSparks = 0, MostSlots = 0;
   int LongestStill = 0;
-  int FastStillRuns = 0;  // runs above StillCheckTopLevel with the ball in place for StillFrames
   int Faults = 0;
   double SlowMs = 0, FastMs = 0;  // game time at levels 1 to 25 and above
+  int64_t Contacts = 0;
+  long Sounds = 0;
+  int64_t Bursts = 0;
   int Runs = 0;
   // KELTO_PHYSICS_FIRST_RUN starts at another run, so that several processes can share a long check.
   const char *FirstText = std::getenv("KELTO_PHYSICS_FIRST_RUN");
   const int FirstRun = FirstText ? std::max(0, std::atoi(FirstText)) : 0;
   for (int Run = FirstRun; GameMs < Hours * 3600000; ++Run, ++Runs) {
-    // Everything of the run from one seed: level, frame lengths, time factor, the game's own draws.
+    // Everything of the run from one seed: level, hand, frame lengths, time factor, the game's own draws.
     std::mt19937 Choice(7919u * static_cast<unsigned>(Run) + 17u);
-    const int32_t Level = 1 + static_cast<int32_t>(Choice() % static_cast<unsigned>(TopLevel));
+    const int32_t Level = LowLevel + static_cast<int32_t>(Choice() % static_cast<unsigned>(TopLevel - LowLevel + 1));
     const float TimeFactor = static_cast<float>(0.1 * std::pow(200.0, std::uniform_real_distribution<double>(0, 1)(Choice)));
     const float BaseFrame = static_cast<float>(std::pow(200.0, std::uniform_real_distribution<double>(0, 1)(Choice)));
+    const auto Player = static_cast<TPlayer>(Choice() % 5);
+    THands Hands(Player, Choice);
     std::uniform_real_distribution<float> Jitter(0.5f, 1.5f);
     SCOPED_TRACE("run " + std::to_string(Run) + ", level " + std::to_string(Level) + ", time factor " +
-                 std::to_string(TimeFactor) + ", frames about " + std::to_string(BaseFrame) + " ms");
+                 std::to_string(TimeFactor) + ", frames about " + std::to_string(BaseFrame) + " ms, near paddle " +
+                 PlayerNames[static_cast<int>(Player)]);
+    const bool Demo = Player == TPlayer::Computer;
     S.SetLevel(Level);
     S.TimeFactor = TimeFactor;
     RandSeed = static_cast<uint32_t>(Choice());
-    S.Restart(true);
+    S.Restart(Demo);
 
     double RunElapsed = 0;
     int Still = 0;
     long Frame = 0;
+    float Waited = 0;  // real ms since a person's point ended (they press space after a while)
+    float Wait = 500;
     uint8_t LastState = S.RoundState;
     const long FrameLimit = Level > 25 ? 100 : 20000;
     while (RunElapsed < RunMs && Frame < FrameLimit) {
       const float DeltaTime = std::clamp(BaseFrame * Jitter(Choice), 1.0f, 200.0f);
+      const float GameTime = FrameGameTime(DeltaTime, TimeFactor);
+      if (!Demo) {
+        if (S.PointRunning()) {
+          S.Paddles[0]->FVelocity = Hands.Steer(S, DeltaTime, GameTime);
+        } else if ((Waited += DeltaTime) > Wait) {
+          // Space: the next point, at the run's level whatever the last point decided.
+          S.SetLevel(Level);
+          S.Restart(false);
+          Waited = 0;
+          Wait = std::uniform_real_distribution<float>(200, 2000)(Choice);
+        }
+      }
       const TState Before = Snapshot(S);
       Watchdog.Tick(Before);
-      const TVector3 Was = S.Ball->FPosition;
+      const double Flown = S.Ball->FDistanceTravelled;
+      const int64_t ContactsBefore = S.Ball->FContacts;
+      const long SoundsBefore = Sound.Requests;
+      const int64_t BurstsBefore = S.Particles->Bursts();
       S.Update(DeltaTime);
-      RunElapsed += DeltaTime * TimeFactor;
+      RunElapsed += GameTime;
       ++Frame;
       if (LastState == 0 && S.RoundState != 0) ++Points;
       LastState = S.RoundState;
+      Contacts += S.Ball->FContacts - ContactsBefore;
+      Sounds += Sound.Requests - SoundsBefore;
+      Bursts += S.Particles->Bursts() - BurstsBefore;
 
       const TBall &B = *S.Ball;
       std::string Fault;
@@ -195,17 +302,15 @@ TEST(PhysicsRun, DemoAtEveryLevelFrameLengthAndTimeFactorStaysSound) {
           Fault = "paddle beyond its limit";
         const float Depth = PaddleOverlap(B, *Pad);
         DeepestPaddle = std::max(DeepestPaddle, Depth);
-        if (Depth > PaddleTolerance) Fault = "ball inside a paddle";
+        if (Depth >= B.FRadius) Fault = "the ball's centre inside a paddle";
       }
       if (std::fabs(B.FPosition.z) <= S.Walls->FHalfLength) {
         const float Depth = std::hypot(B.FPosition.x, B.FPosition.y) + B.FRadius - S.Walls->FRadius;
         DeepestWall = std::max(DeepestWall, Depth);
         if (Depth > WallTolerance) Fault = "ball in the wall";
       }
-      Still = B.FPosition.x == Was.x && B.FPosition.y == Was.y && B.FPosition.z == Was.z ? Still + 1 : 0;
-      if (Level > StillCheckTopLevel) {
-        if (Still == StillFrames + 1) ++FastStillRuns;
-      } else {
+      if (GameTime > 0) {
+        Still = B.FDistanceTravelled - Flown < Progress ? Still + 1 : 0;
         LongestStill = std::max(LongestStill, Still);
         if (Still > StillFrames) Fault = "ball standing still";
       }
@@ -224,17 +329,22 @@ TEST(PhysicsRun, DemoAtEveryLevelFrameLengthAndTimeFactorStaysSound) {
     }
     MostSparks = std::max(MostSparks, S.Particles->Particles().LiveCount());
     GameMs += RunElapsed;
+    PlayerMs[static_cast<int>(Player)] += RunElapsed;
     if (HoursText && Run % 50 == 49) std::fprintf(stderr, "%d runs, %.2f hours\n", Run + 1, GameMs / 3600000);
     (Level > 25 ? FastMs : SlowMs) += RunElapsed;
     Frames += static_cast<double>(Frame);
   }
-  std::printf("%d runs with a fault; ", Faults);
-  std::printf("%.2f hours at levels 1-25, %.2f above; ", SlowMs / 3600000, FastMs / 3600000);
-  std::printf("%d runs, %.2f simulated hours, %.0f frames, %ld points; deepest into a paddle %.4f, into the wall %.5f; "
-              "live sparks at a run's end at most %d, pool at most %d slots; ball still for at most %d frames "
-              "(levels 1-%d; above, %d runs had frames ending where they began)\n",
-              Runs, GameMs / 3600000, Frames, Points, DeepestPaddle, DeepestWall, MostSparks, MostSlots, LongestStill,
-              StillCheckTopLevel, FastStillRuns);
+  std::printf("%d runs with a fault; levels %d-%d; ", Faults, LowLevel, TopLevel);
+  std::printf("%.2f hours at levels 1-25, %.2f above; near paddle:", SlowMs / 3600000, FastMs / 3600000);
+  for (int i = 0; i < 5; ++i) std::printf(" %s %.2f h%s", PlayerNames[i], PlayerMs[i] / 3600000, i < 4 ? "," : ";\n");
+  std::printf("%d runs, %.2f simulated hours, %.0f frames, %ld points; %lld contacts, %ld asked for a sound (%.1f %%), "
+              "%lld bursts (%.1f %% of the sounds); deepest into a paddle %.4f, into the wall %.5f; "
+              "live sparks at a run's end at most %d, pool at most %d slots; ball still for at most %d frames\n",
+              Runs, GameMs / 3600000, Frames, Points, static_cast<long long>(Contacts), Sounds,
+              Contacts > 0 ? 100.0 * static_cast<double>(Sounds) / static_cast<double>(Contacts) : 0.0,
+              static_cast<long long>(Bursts),
+              Sounds > 0 ? 100.0 * static_cast<double>(Bursts) / static_cast<double>(Sounds) : 0.0, DeepestPaddle,
+              DeepestWall, MostSparks, MostSlots, LongestStill);
 }
 
 }  // namespace
