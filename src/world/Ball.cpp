@@ -187,9 +187,12 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
   }
 
   // Rim test, stepping; replaces a face contact only when it comes at least a sample earlier.
+  // A ball leaving the paddle's plane is not tested against the rim, unless its way out
+  // would take its centre over the paddle's disc (a ball nearly in the plane swept into by
+  // the rim, or running into it sideways): it would go right through the paddle.
   float T = Info.Time;
   TVector3 N{};
-  if (RimTest(RelP, RelV, T, N, R + h, r))
+  if (RimTest(RelP, RelV, T, N, R + h, r) || RimSweepTest(RelP, RelV, T, N, R + h, r, h))
     Answer(Info, T, Surface, [&] { CollisionResponse(N, SurfaceVelocity(D(T)), Pad.FFriction, Info); });
 }
 

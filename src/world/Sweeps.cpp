@@ -184,21 +184,53 @@ bool CylinderCrossing(const TVector3 &P, const TVector3 &V, float &T, TVector3 &
 }
 
 
-bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius) {
-  if (Q0.z * V.z > 0) return false;
+namespace {
+
+// The rim's samples: the first t < T whose next position (t + 1) lies in the torus; with
+// RunningIn, only where V runs into the torus's surface there.
+bool RimSamples(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius,
+                bool RunningIn) {
   for (int64_t t = 0; static_cast<float>(t) < T; ++t) {
     const TVector3 Q = Vec3Add(Q0, Vec3Scale(V, static_cast<float>(t + 1)));
     const float d = std::sqrt(Q.x * Q.x + Q.y * Q.y) - RingRadius;
     if (TubeRadius * TubeRadius >= d * d + Q.z * Q.z) {
       // d < 0: inside the ring, where the direction to the nearest ring point is Q's own.
       const float k = d < 0 ? d / RingRadius : d / (RingRadius + d);
-      N = Vec3Make(Q.x * k, Q.y * k, Q.z);
-      Vec3Normalize(N);
+      TVector3 M = Vec3Make(Q.x * k, Q.y * k, Q.z);
+      Vec3Normalize(M);
+      if (RunningIn && !(Vec3Dot(M, V) < 0)) continue;
       T = static_cast<float>(t);
+      N = M;
       return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius) {
+  if (Q0.z * V.z > 0) return false;
+  return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, false);
+}
+
+bool CrossesTheDisc(const TVector3 &Q0, const TVector3 &V, float T, float HalfThickness, float Radius) {
+  if (!(std::fabs(Q0.z) < HalfThickness)) return false;
+  // While it is within HalfThickness of the plane (all of T when it does not move along z) ...
+  double Until = T;
+  if (V.z != 0) Until = std::min(Until, (HalfThickness - std::fabs(Q0.z)) / std::fabs(static_cast<double>(V.z)));
+  if (!(Until > 0)) return false;
+  // ... its nearest approach to the axis.
+  const double a = static_cast<double>(V.x) * V.x + static_cast<double>(V.y) * V.y;
+  const double b = static_cast<double>(Q0.x) * V.x + static_cast<double>(Q0.y) * V.y;
+  const double t = a > 0 ? std::clamp(-b / a, 0.0, Until) : 0.0;
+  return std::hypot(Q0.x + V.x * t, Q0.y + V.y * t) <= Radius;
+}
+
+bool RimSweepTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius,
+                  float HalfThickness) {
+  if (!(Q0.z * V.z > 0) || !CrossesTheDisc(Q0, V, T, HalfThickness, RingRadius)) return false;
+  return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, true);
 }
 
 bool TimeToCylinder(const TVector3 &P, const TVector3 &V, float Radius, float &T) {

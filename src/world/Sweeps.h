@@ -27,6 +27,18 @@ bool CylinderCrossingByStepping(const TVector3 &P, const TVector3 &V, float &T, 
 // plane is never tested.
 bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius);
 
+// Whether a point starting at Q0 (relative to a disc of radius Radius in the plane z = 0)
+// with velocity V passes over the disc within T ms while it is nearer the plane than
+// HalfThickness: a ball's centre going into the paddle.
+bool CrossesTheDisc(const TVector3 &Q0, const TVector3 &V, float T, float HalfThickness, float Radius);
+
+// What RimTest passes over where it would let a ball through the paddle: a point moving away
+// from the plane (Q0.z * V.z > 0) whose path crosses the disc (CrossesTheDisc) meets the
+// torus at the first sample t < T whose next position lies in it while V runs into the
+// torus's surface there: T := t, N := the torus's normal, true.
+bool RimSweepTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius,
+                  float HalfThickness);
+
 // The time, in any fraction of a millisecond, at which a point inside the cylinder of radius
 // Radius around the z axis (strictly, as CylinderCrossing judges it) reaches it moving with
 // V, less a ten-thousandth of a unit of travel: T := a time at which P + V * T (rounded as the
