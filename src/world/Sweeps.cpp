@@ -214,11 +214,10 @@ bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float
   return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, false);
 }
 
-bool CrossesTheDisc(const TVector3 &Q0, const TVector3 &V, float T, float HalfThickness, float Radius) {
-  if (!(std::fabs(Q0.z) < HalfThickness)) return false;
-  // While it is within HalfThickness of the plane (all of T when it does not move along z) ...
-  double Until = T;
-  if (V.z != 0) Until = std::min(Until, (HalfThickness - std::fabs(Q0.z)) / std::fabs(static_cast<double>(V.z)));
+bool CrossesTheDisc(const TVector3 &Q0, const TVector3 &V, float HalfThickness, float Radius) {
+  if (!(std::fabs(Q0.z) < HalfThickness) || V.z == 0) return false;
+  // While it is within HalfThickness of the plane ...
+  const double Until = (HalfThickness - std::fabs(Q0.z)) / std::fabs(static_cast<double>(V.z));
   if (!(Until > 0)) return false;
   // ... its nearest approach to the axis.
   const double a = static_cast<double>(V.x) * V.x + static_cast<double>(V.y) * V.y;
@@ -229,7 +228,7 @@ bool CrossesTheDisc(const TVector3 &Q0, const TVector3 &V, float T, float HalfTh
 
 bool RimSweepTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius,
                   float HalfThickness) {
-  if (!(Q0.z * V.z > 0) || !CrossesTheDisc(Q0, V, T, HalfThickness, RingRadius)) return false;
+  if (!(Q0.z * V.z > 0) || !CrossesTheDisc(Q0, V, HalfThickness, RingRadius)) return false;
   return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, true);
 }
 

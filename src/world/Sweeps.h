@@ -28,9 +28,9 @@ bool CylinderCrossingByStepping(const TVector3 &P, const TVector3 &V, float &T, 
 bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius);
 
 // Whether a point starting at Q0 (relative to a disc of radius Radius in the plane z = 0)
-// with velocity V passes over the disc within T ms while it is nearer the plane than
-// HalfThickness: a ball's centre going into the paddle.
-bool CrossesTheDisc(const TVector3 &Q0, const TVector3 &V, float T, float HalfThickness, float Radius);
+// with velocity V, moving along z, passes over the disc before it is HalfThickness from the
+// plane: a ball's centre going into the paddle on its way out of the paddle's slab.
+bool CrossesTheDisc(const TVector3 &Q0, const TVector3 &V, float HalfThickness, float Radius);
 
 // What RimTest passes over where it would let a ball through the paddle: a point moving away
 // from the plane (Q0.z * V.z > 0) whose path crosses the disc (CrossesTheDisc) meets the

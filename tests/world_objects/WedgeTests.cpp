@@ -223,3 +223,32 @@ TEST(Wedge, ABallBetweenRimAndWallMovesOnAlongTheTube) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seen in a long check at level 9 (a 40 ms sub-step): a ball nearly in the far paddle's
+// plane, leaving it slowly along z and fast sideways towards the paddle's axis. The rim is
+// not tested for a ball leaving the plane, but this one's way out crosses the paddle's disc:
+// it bounces off the rim instead of going through the paddle.
+TEST(Wedge, ABallSweptIntoSidewaysBouncesOffTheRimRatherThanPassingThroughThePaddle) {
+  RandSeed = 1;
+  TWedgeField Field;
+  Field.FLevel = 9;
+  TBall &Ball = *Field.FBall;
+  TPaddle &Far = *Field.FPaddles[1];
+  Ball.FPosition = Vec3Make(-0.30442825f, -8.38469887f, 10.0788298f);
+  Ball.FVelocity = Vec3Make(0.00466730958f, 0.0874518827f, 0.00511419168f);
+  Ball.FSpin = Vec3Make(-0.0941602811f, 0.0123926662f, -0.00426266436f);
+  Field.FPaddles[0]->FPosition = Vec3Make(0, -7.57449436f, -10);
+  Field.FPaddles[0]->FVelocity = Vec3Make(0, -0.0149999997f, 0);
+  Far.FPosition = Vec3Make(-0.111386545f, -3.13027501f, 10);
+  Far.FVelocity = Vec3Make(-0.000533416809f, -0.0149905123f, 0);
+
+  for (int Frame = 0; Frame < 10; ++Frame) ASSERT_NO_THROW(Field.CappedFrame(40.17f));
+  EXPECT_LT(Field.Deepest, 0.05f) << "the ball went into the paddle";
+  ASSERT_FALSE(Field.Sounds.empty());
+  EXPECT_EQ(Field.Sounds.front(), "Data\\CollisionPaddle.mp3");
+  EXPECT_LT(Ball.FVelocity.y, 0) << "sent back the way it came";
+}
+
+}  // namespace
