@@ -22,17 +22,6 @@
 
 namespace {
 
-constexpr const char *MenuSound = "Data\\Menu.mp3";
-// Paddle movement per pixel of mouse motion at MouseSensitivity 1, world units: a sweep of
-// about 330 pixels crosses the tube's free width.
-constexpr float MouseUnitsPerPixel = 0.03f;
-// Stick deflection (0 to 1) below which a controller does not steer; beyond it the
-// deflection is scaled so that steering grows from 0 at the dead zone to full at the rim.
-constexpr float StickDeadZone = 0.25f;
-// The most mouse motion kept for the paddle to catch up with, world units per axis: the
-// tube's diameter, so that pulling against the wall never winds up a long way back.
-constexpr float MaxMouseLead = 20.0f;
-
 int16_t Signed16(uint32_t Word) { return static_cast<int16_t>(static_cast<uint16_t>(Word)); }
 
 }  // namespace
@@ -98,72 +87,6 @@ void TKeltoScreen::WndProc(TMessage &Message) {
   TGLScreen::WndProc(Message);
 }
 
-void TKeltoScreen::AddSteering(TVector3 &V) {
-  // The mouse leads, the paddle follows as fast as the keys move it: right is -y, down is
-  // +x, as for the cursor keys. Motion the paddle cannot follow at once is caught up with
-  // over the next frames.
-  const float Scale = MouseUnitsPerPixel * FControls->MouseSensitivity();
-  MouseLeadX = std::clamp(MouseLeadX + static_cast<float>(MouseMotionY) * Scale, -MaxMouseLead, MaxMouseLead);
-  MouseLeadY = std::clamp(MouseLeadY - static_cast<float>(MouseMotionX) * Scale, -MaxMouseLead, MaxMouseLead);
-  MouseMotionX = MouseMotionY = 0;
-  const float GameTime = FrameTime * GlobalSystem->TimeFactor;  // what the paddle will move for
-  if (GameTime > 0 && std::isfinite(GameTime) && (MouseLeadX != 0 || MouseLeadY != 0)) {
-    const float Vx = std::clamp(MouseLeadX / GameTime, -SteerSpeed, SteerSpeed);
-    const float Vy = std::clamp(MouseLeadY / GameTime, -SteerSpeed, SteerSpeed);
-    MouseLeadX -= Vx * GameTime;
-    MouseLeadY -= Vy * GameTime;
-    V.x += Vx;
-    V.y += Vy;
-  }
-
-  if (GamepadCount() > 0) {
-    const TGamepadState G = ReadGamepads();
-    const float Deflection = std::hypot(G.StickX, G.StickY);
-    if (Deflection > StickDeadZone) {
-      const float Gain = std::min(1.0f, (Deflection - StickDeadZone) / (1 - StickDeadZone)) / Deflection;
-      V.x += G.StickY * Gain * SteerSpeed;
-      V.y -= G.StickX * Gain * SteerSpeed;
-    }
-    if (G.Left) V.y += SteerSpeed;
-    if (G.Right) V.y -= SteerSpeed;
-    if (G.Down) V.x += SteerSpeed;
-    if (G.Up) V.x -= SteerSpeed;
-  }
-  // Every device together is no faster than the cursor keys.
-  V.x = std::clamp(V.x, -SteerSpeed, SteerSpeed);
-  V.y = std::clamp(V.y, -SteerSpeed, SteerSpeed);
-}
-
-void TKeltoScreen::TogglePause() {
-  if (GlobalSystem == nullptr || !GlobalSystem->TogglePause()) return;
-  UpdateMouseCapture();
-}
-
-void TKeltoScreen::MoveMenuSelection(int Step) {
-  if (Step < 0)
-    GlobalSystem->Menu->SelectPrevious();
-  else
-    GlobalSystem->Menu->SelectNext();
-  GlobalSystem->Sound->PlaySound(MenuSound);
-}
-
-void TKeltoScreen::TypeCharacter(char Key) {
-  TMessage Message;
-  Message.Msg = WM_CHAR;
-  Message.WParam = static_cast<uint8_t>(Key);
-  WMChar(Message);
-}
-
-void TKeltoScreen::HandleGameKey(TMessage &Message) {
-  if (GlobalSystem == nullptr || (Message.LParam & 0x40000000u) != 0) return;  // not for auto-repeat
-  const uint32_t Key = Message.WParam & 0xFFFF;
-  if (Key == VK_F1 + 11) {  // F12
-    ScreenshotWanted = true;
-  } else if ((Key == 'P' || Key == VK_PAUSE) && !GlobalSystem->Executor->Active) {
-    TogglePause();
-  }
-}
-
 void TKeltoScreen::WMActivate(TMessage &Message) {
   WindowFocused = LoWord(Message.WParam) != WA_INACTIVE;
   WindowMinimised = HiWord(Message.WParam) != 0;
@@ -176,31 +99,6 @@ void TKeltoScreen::WMInput(TMessage &Message) {
   if (!MouseCaptured()) return;
   MouseMotionX += Signed16(LoWord(Message.LParam));
   MouseMotionY += Signed16(HiWord(Message.LParam));
-}
-
-void TKeltoScreen::WMLButtonDown(TMessage &Message) {
-  if (GlobalSystem == nullptr || GlobalSystem->Executor->Active) return;
-  TypeCharacter(' ');
-}
-
-void TKeltoScreen::WMGamepadButtonDown(TMessage &Message) {
-  if (GlobalSystem == nullptr || GlobalSystem->Executor->Active) return;
-  TSystem &S = *GlobalSystem;
-  switch (Message.WParam) {
-    case gbDPadUp:
-    case gbDPadDown:
-      if (S.MenuShown) MoveMenuSelection(Message.WParam == gbDPadUp ? -1 : 1);
-      break;
-    case gbA: TypeCharacter(S.MenuShown ? '\r' : ' '); break;
-    case gbB: TypeCharacter('\x1b'); break;
-    case gbStart:
-      if (!S.MenuShown && (S.Paused || (S.PointRunning() && !S.ShowingCredits)))
-        TogglePause();
-      else
-        TypeCharacter('\x1b');
-      break;
-    default: break;
-  }
 }
 
 void TKeltoScreen::WMGamepadRemoved(TMessage &Message) {
