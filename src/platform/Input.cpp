@@ -56,9 +56,10 @@ uint32_t ButtonOf(uint8_t Button) {
   }
 }
 
-uint32_t Signed16(int Value) { return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(Value, -32768, 32767))); }
+// Value held to 16 bits, as the low or high word of a message parameter.
+uint32_t Signed16Word(int Value) { return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(Value, -32768, 32767))); }
 
-uint32_t ClientPoint(int X, int Y) { return MakeLong(Signed16(X), Signed16(Y)); }
+uint32_t ClientPoint(int X, int Y) { return MakeLong(Signed16Word(X), Signed16Word(Y)); }
 
 float AxisValue(SDL_GameController *Controller, SDL_GameControllerAxis Axis) {
   // -32768 .. 32767; both ends count as full deflection.

@@ -42,6 +42,9 @@ constexpr float StickDeadZone = 0.25f;
 // tube's diameter, so that pulling against the wall never winds up a long way back.
 constexpr float MaxMouseLead = 20.0f;
 
+// A message parameter's low or high word read as a signed 16-bit count.
+int16_t SignedWord(uint32_t Word) { return static_cast<int16_t>(static_cast<uint16_t>(Word)); }
+
 bool Has(const TKeltoScreen::TActionSet &Actions, TAction Action) {
   return Actions.test(static_cast<size_t>(Action));
 }
@@ -97,7 +100,7 @@ void TKeltoScreen::AddHeldSteering(TVector3 &V, TBindings::TPart Device) const {
 
 void TKeltoScreen::ProcessKeys() {
   TSystem &S = *GlobalSystem;
-  if (S.Executor->Active || S.MenuShown) return;
+  if (!S.TakesPlayInput()) return;
 
   if (S.RoundState == 0 && !S.DemoMode) {
     TVector3 V{0, 0, 0};
@@ -273,3 +276,35 @@ void TKeltoScreen::WMMouseButton(TMessage &Message) {
 }
 
 void TKeltoScreen::WMGamepadButtonDown(TMessage &Message) { PressInput({TInputKind::Pad, Message.WParam}, false); }
+
+void TKeltoScreen::UpdateMouseCapture() {
+  const TSystem *S = GlobalSystem;
+  const bool Wanted = S != nullptr && HandleAllocated() && WindowFocused && !WindowMinimised &&
+                      FControls->MouseSensitivity() > 0 && S->PointRunning() && S->TakesPlayInput() &&
+                      !S->ShowingCredits;
+  if (!Wanted) {
+    MouseMotionX = MouseMotionY = 0;
+    MouseLeadX = MouseLeadY = 0;
+  }
+  if (Wanted != MouseCaptured()) CaptureMouse(Handle(), Wanted);
+}
+
+void TKeltoScreen::WMActivate(TMessage &Message) {
+  WindowFocused = LoWord(Message.WParam) != WA_INACTIVE;
+  WindowMinimised = HiWord(Message.WParam) != 0;
+  if (GlobalSystem != nullptr && (WindowMinimised || (!WindowFocused && FControls->PauseOnFocusLoss())))
+    GlobalSystem->PauseRunningPoint();
+  UpdateMouseCapture();
+}
+
+void TKeltoScreen::WMInput(TMessage &Message) {
+  if (!MouseCaptured()) return;
+  MouseMotionX += SignedWord(LoWord(Message.LParam));
+  MouseMotionY += SignedWord(HiWord(Message.LParam));
+}
+
+void TKeltoScreen::WMGamepadRemoved(TMessage &Message) {
+  if (GlobalSystem != nullptr) GlobalSystem->PauseRunningPoint();
+  UpdateMouseCapture();
+}
+

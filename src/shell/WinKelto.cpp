@@ -154,56 +154,6 @@ void TKeltoScreen::Resize(int AWidth, int AHeight) {
   glMatrixMode(GL_MODELVIEW);
 }
 
-void TKeltoScreen::RenderFrame() {
-  GlobalSystem->Render();
-  glFlush();
-  if (ScreenshotWanted) SaveScreenshot();
-  SwapBuffers(DC());
-}
-
-void TKeltoScreen::Idle() {
-  if (Resting()) {
-    DrawStill();
-    return;
-  }
-  try {
-    ApplyControls();
-    if (FRested) {
-      // Time spent resting is no game time, and no frame time either.
-      FRested = false;
-      LastFrameTime = FPSTime = TimeGetTime();
-      FrameCount = 0;
-      Pacer.Restart();
-    }
-    Pacer.FrameStarted();
-    UpdateMouseCapture();
-    const uint32_t Now = TimeGetTime();
-    const float DeltaTime = ElapsedMilliseconds(Now, LastFrameTime);
-    FrameTime = DeltaTime;
-    if (GlobalSystem->Paused) {
-      GlobalSystem->CreditsTime += DeltaTime;  // credits chosen over a held point still roll
-    } else {
-      ProcessKeys();
-      GlobalSystem->Update(DeltaTime);
-    }
-    RenderFrame();
-    FNeedsRedraw = false;
-    ++FrameCount;
-    const uint32_t Period = Now - FPSTime;
-    if (Period > 1000) {
-      if (GlobalOptions->ShowFrameRate())
-        GlobalSystem->Messages->SetStatus("FrameRate", Format("FPS: %.2f", FrameCount * 1000.0 / Period));
-      FPSTime = Now;
-      FrameCount = 0;
-    }
-    LastFrameTime = Now;
-  } catch (const std::exception &E) {
-    // The next frame's time also covers the failed one.
-    if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("ERROR: ") + E.what());
-  }
-  if (GlobalSystem != nullptr) TraceFrame(*GlobalSystem, TimeGetTime());
-}
-
 void TKeltoScreen::WMPaint(TMessage &Message) {
   TGLScreen::WMPaint(Message);
   if (GlobalSystem != nullptr) RenderFrame();

@@ -1,7 +1,8 @@
 // The game's window: reads the window options, switches to fullscreen when asked, builds
-// the game system once its rendering context exists, times and draws the frames, and
-// turns the keyboard into steering, camera moves, menu navigation and console input.
-// It also answers the console commands Version, OpenGLDriver, Quit and StencilBits.
+// the game system once its rendering context exists, and answers the console commands
+// Version, OpenGLDriver, Quit, StencilBits and Fullscreen (WinKelto.cpp: lifetime, rebuilds,
+// console commands). One frame, top to bottom, is Idle in Frame.cpp; where each key, mouse
+// button and controller button goes, and what each action does, is InputActions.cpp.
 //
 // The window, its context and the game system are built and torn down as one unit: at
 // start-up, on a StencilBits or ColorBits change and on an OpenGL driver switch. Each

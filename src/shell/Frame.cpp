@@ -1,48 +1,96 @@
-// The game window beyond the keyboard: mouse and controller steering, pausing, resting
-// while the game is out of sight, frame pacing and screenshots.
+// One frame of the game, read top to bottom, and how the loop rests between frames.
+//
+// TGLScreen::Run takes the window's messages (InputActions.cpp says where each input goes)
+// and, whenever none is waiting, asks IdleWait how long to wait; at 0 it calls Idle, which
+// is the frame:
+//   input    the pacing, swap and controller settings as the console left them; the
+//            pointer capture; the held actions (steering, free camera) for the world
+//   update   the game system advances by the frame's real time; what a paused game still
+//            advances (the credits' clock) is the game system's choice (TSystem::Advance)
+//   or rest  while the game rests (Resting) nothing advances and the picture is drawn at
+//            most once more, when a message may have changed it
+//   pacing   the frame's start was timed by the pacer, which IdleWait sleeps on
+//   render   the scene and overlay (TSystem::Render), a screenshot when one was asked for
+//   swap     the picture shown; the frame-rate line once a second
+// Errors inside a frame become the message "ERROR: ..." and the next frame's time also
+// covers the failed one. Main thread only.
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "options/Controls.h"
+#include "options/KeltoOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
 #include "platform/Input.h"
 #include "platform/Screenshot.h"
+#include "platform/Timer.h"
 #include "platform/Window.h"
+#include "shell/FrameTrace.h"
 #include "shell/WinKelto.h"
-#include "sound/SoundSystem.h"
-#include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
-#include "world/glMenu.h"
 
-namespace {
+void TKeltoScreen::RenderFrame() {
+  GlobalSystem->Render();
+  glFlush();
+  if (ScreenshotWanted) SaveScreenshot();
+  SwapBuffers(DC());
+}
 
-int16_t Signed16(uint32_t Word) { return static_cast<int16_t>(static_cast<uint16_t>(Word)); }
+void TKeltoScreen::Idle() {
+  if (Resting()) {
+    DrawStill();
+    return;
+  }
+  try {
+    // Pacing: this frame starts now; time spent resting is no game time and no frame time.
+    ApplyControls();
+    if (FRested) {
+      FRested = false;
+      LastFrameTime = FPSTime = TimeGetTime();
+      FrameCount = 0;
+      Pacer.Restart();
+    }
+    Pacer.FrameStarted();
+    const uint32_t Now = TimeGetTime();
+    const float DeltaTime = ElapsedMilliseconds(Now, LastFrameTime);
+    FrameTime = DeltaTime;
 
-}  // namespace
+    // Input: the pointer and the held actions.
+    UpdateMouseCapture();
+    ProcessKeys();
+
+    // Update: the game decides what moves, also while a point is held.
+    GlobalSystem->Advance(DeltaTime);
+
+    // Render and swap.
+    RenderFrame();
+    FNeedsRedraw = false;
+
+    ++FrameCount;
+    const uint32_t Period = Now - FPSTime;
+    if (Period > 1000) {
+      if (GlobalOptions->ShowFrameRate())
+        GlobalSystem->Messages->SetStatus("FrameRate", Format("FPS: %.2f", FrameCount * 1000.0 / Period));
+      FPSTime = Now;
+      FrameCount = 0;
+    }
+    LastFrameTime = Now;
+  } catch (const std::exception &E) {
+    // The next frame's time also covers the failed one.
+    if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("ERROR: ") + E.what());
+  }
+  if (GlobalSystem != nullptr) TraceFrame(*GlobalSystem, TimeGetTime());
+}
 
 bool TKeltoScreen::Resting() const {
   if (GlobalSystem == nullptr) return false;
   if (WindowMinimised) return true;
   if (!WindowFocused && FControls->PauseOnFocusLoss()) return true;
-  return GlobalSystem->Paused && !GlobalSystem->ShowingCredits;
-}
-
-void TKeltoScreen::UpdateMouseCapture() {
-  const TSystem *S = GlobalSystem;
-  const bool Wanted = S != nullptr && HandleAllocated() && WindowFocused && !WindowMinimised &&
-                      FControls->MouseSensitivity() > 0 && S->PointRunning() && !S->Paused && !S->MenuShown &&
-                      !S->ShowingCredits && !S->Executor->Active;
-  if (!Wanted) {
-    MouseMotionX = MouseMotionY = 0;
-    MouseLeadX = MouseLeadY = 0;
-  }
-  if (Wanted != MouseCaptured()) CaptureMouse(Handle(), Wanted);
+  return GlobalSystem->Still();
 }
 
 void TKeltoScreen::ApplyControls() {
@@ -85,25 +133,6 @@ void TKeltoScreen::DrawStill() {
 void TKeltoScreen::WndProc(TMessage &Message) {
   if (Message.Msg != WM_MOUSEMOVE && Message.Msg != WM_INPUT) FNeedsRedraw = true;
   TGLScreen::WndProc(Message);
-}
-
-void TKeltoScreen::WMActivate(TMessage &Message) {
-  WindowFocused = LoWord(Message.WParam) != WA_INACTIVE;
-  WindowMinimised = HiWord(Message.WParam) != 0;
-  if (GlobalSystem != nullptr && (WindowMinimised || (!WindowFocused && FControls->PauseOnFocusLoss())))
-    GlobalSystem->PauseRunningPoint();
-  UpdateMouseCapture();
-}
-
-void TKeltoScreen::WMInput(TMessage &Message) {
-  if (!MouseCaptured()) return;
-  MouseMotionX += Signed16(LoWord(Message.LParam));
-  MouseMotionY += Signed16(HiWord(Message.LParam));
-}
-
-void TKeltoScreen::WMGamepadRemoved(TMessage &Message) {
-  if (GlobalSystem != nullptr) GlobalSystem->PauseRunningPoint();
-  UpdateMouseCapture();
 }
 
 void TKeltoScreen::SaveScreenshot() {
