@@ -75,7 +75,7 @@ TConfigForm::TConfigForm(QWidget *Parent)
   setSizeGripEnabled(false);
 
   CreateControls();
-  CreateControlsGroup();
+  CreateControlsWindow();
   FitCaptions();
 
   FOptions = std::make_unique<TKeltoOptions>();
@@ -91,6 +91,8 @@ void TConfigForm::CreateControls() {
   OKBtn = Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", 231, 260, 75, 25);
   CancelBtn = Place(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn", 319, 260, 75, 25);
   ApplyBtn = Place(new QPushButton(QStringLiteral("Apply"), this), "ApplyBtn", 143, 260, 75, 25);
+  // Beside the buttons, where the dialog has room: the settings beyond this dialog's own.
+  ControlsBtn = Place(new QPushButton(QStringLiteral("Con&trols..."), this), "ControlsBtn", 8, 260, 75, 25);
   OKBtn->setDefault(true);  // Enter; Esc and the close box reject the dialog like Cancel
 
   GroupBox1 = Place(new QGroupBox(QStringLiteral(" Display options "), this), "GroupBox1", 208, 8, 185, 153);
@@ -126,7 +128,7 @@ void TConfigForm::CreateControls() {
   lblModelDetail->setBuddy(cboxModelDetail);
 
   // Tab order: the buttons, then each group box's controls in turn.
-  QWidget *const TabOrder[] = {OKBtn,     CancelBtn,           ApplyBtn,        cbFullscreen,
+  QWidget *const TabOrder[] = {OKBtn,     CancelBtn,           ApplyBtn,        ControlsBtn,   cbFullscreen,
                                cboxResolution, cboxColorBits,  cbShadows,       cboxTextureFilering,
                                cbShowFrameRate, cboxModelDetail, cbSound,       cbMusic};
   for (size_t I = 1; I < std::size(TabOrder); ++I) setTabOrder(TabOrder[I - 1], TabOrder[I]);
@@ -135,6 +137,7 @@ void TConfigForm::CreateControls() {
   connect(OKBtn, &QPushButton::clicked, this, &TConfigForm::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TConfigForm::CancelBtnClick);
   connect(ApplyBtn, &QPushButton::clicked, this, &TConfigForm::ApplyBtnClick);
+  connect(ControlsBtn, &QPushButton::clicked, this, &TConfigForm::ControlsBtnClick);
   // Check boxes report every change of state, lists only the user's choices (mouse,
   // keyboard or wheel), so showing the stored values never rewrites a size that the
   // lists cannot show.

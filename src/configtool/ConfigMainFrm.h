@@ -2,9 +2,13 @@
 //
 // Opening the dialog reads both option values from the store into GlobalOptions and
 // GlobalWinOptions (which the dialog creates and frees) and shows them, and the control
-// settings ("Controls.ini", GlobalControls) in the Controls group below the others. Every
-// control changes its option in memory at once; OK and Apply write "Options", then
-// "WinOptions", then "Controls.ini"; Cancel, Esc and the close box write nothing.
+// settings ("Controls.ini", GlobalControls). The dialog itself shows the rendering, display
+// and sound options and the buttons below them; everything beyond those has its home in a
+// second window, opened by the "Controls..." button beside them: its "Controls" page (mouse,
+// frame cap, controllers, background pause, VSync) and its "Keys" page (the actions' keys and
+// controller buttons). Every control in either window changes its option in memory at once;
+// OK and Apply write "Options", then "WinOptions", then "Controls.ini"; Cancel, Esc and the
+// close box write nothing.
 // StencilShadows has no control: its stored value is written back as it was read.
 //
 // A failed write is shown through ShowError and keeps the dialog open; a value that cannot
@@ -12,17 +16,22 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
+class QDialog;
+class QTabWidget;
+class QTreeWidget;
 class QComboBox;
 class QDoubleSpinBox;
 class QSpinBox;
 class QGroupBox;
-class QLabel;
 class QPushButton;
 class TKeltoOptions;
 class TWinKeltoOptions;
@@ -54,10 +63,36 @@ inline constexpr std::array<TColorBits, 3> ColorBitsTable{{
 // Shown in the title bar of the dialog and of its error boxes.
 inline constexpr const char *ConfigCaption = "Kelto3D Configuration";
 
-// The dialog's client size: the three option groups and the buttons above, the Controls
-// group below them.
+// The dialog's client size.
 inline constexpr int ConfigWidth = 403;
-inline constexpr int ConfigHeight = 420;
+inline constexpr int ConfigHeight = 295;
+// The second window's client size.
+inline constexpr int ControlsWindowWidth = 420;
+inline constexpr int ControlsWindowHeight = 360;
+
+// A field that, while armed, takes the next key pressed on it (Tab, Escape and Return
+// included) or mouse button clicked on it, and hands it on: a key as its virtual-key code
+// (0 for a key the game has no code for), a mouse button as MouseLeft, MouseMiddle or
+// MouseRight. It disarms itself after one.
+class TKeyCatcher : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void(uint32_t VirtualKey)> OnKey;
+  std::function<void(uint32_t MouseButton)> OnMouse;
+  void Arm(bool On);
+  bool Armed() const { return FArmed; }
+
+ protected:
+  bool event(QEvent *Event) override;
+  void mousePressEvent(QMouseEvent *Event) override;
+
+ private:
+  bool FArmed = false;
+};
+
+// The virtual-key code of a Qt key (KeypadModifier tells the keypad's keys apart); 0 for
+// one the game has no code for.
+uint32_t VirtualKeyFromQt(int Key, Qt::KeyboardModifiers Modifiers);
 
 class TConfigForm : public QDialog {
   Q_OBJECT
@@ -86,7 +121,12 @@ class TConfigForm : public QDialog {
   QGroupBox *GroupBox3;  // sound
   QCheckBox *cbSound;
   QCheckBox *cbMusic;
-  QGroupBox *GroupBox4;  // controls
+  QPushButton *ControlsBtn;  // opens ControlsWindow
+  // The second window and its pages (children of the dialog, hidden until ControlsBtn).
+  QDialog *ControlsWindow;
+  QTabWidget *ControlsTabs;
+  QPushButton *CloseControlsBtn;
+  QGroupBox *GroupBox4;  // controls, on the "Controls" page
   QLabel *lblMouseSensitivity;
   QDoubleSpinBox *seMouseSensitivity;
   QLabel *lblMaxFrameRate;
@@ -94,6 +134,16 @@ class TConfigForm : public QDialog {
   QCheckBox *cbGamepad;
   QCheckBox *cbPauseOnFocusLoss;
   QCheckBox *cbVSync;
+  // The "Keys" page: one row an action (its name, keys and mouse buttons, controller buttons).
+  QTreeWidget *lvBindings;
+  TKeyCatcher *KeyCatcher;  // takes the next key or mouse button while armed
+  QPushButton *BindKeyBtn;  // arms KeyCatcher to replace the action's keys
+  QPushButton *AddKeyBtn;   // arms KeyCatcher to add a key to them
+  QComboBox *cboxPadButton;
+  QPushButton *BindPadBtn;  // makes the chosen controller button the action's
+  QPushButton *DefaultKeysBtn;     // the action's keys and buttons back to their defaults
+  QPushButton *DefaultAllKeysBtn;  // every action's
+  QLabel *lblKeyStatus;     // what to press, what was refused and why, what was taken
 
  protected:
   // Tells the user that an operation failed: a modal message box titled ConfigCaption.
@@ -103,9 +153,19 @@ class TConfigForm : public QDialog {
   void CreateControls();
   void FitCaptions();
   void ShowOptions();
-  // The Controls group; its controls come after cbMusic in the tab order.
-  void CreateControlsGroup();
+  // The second window with its "Controls" and "Keys" pages.
+  void CreateControlsWindow();
+  void CreateKeysPage(QWidget *Page);
   void ShowControls();
+  void ShowBindings();
+  void ControlsBtnClick();
+  // The action of the selected row; none when no row is selected.
+  int SelectedAction() const;
+  // Binds a key or mouse button (virtual-key code or TInput) to the selected action.
+  void BindInput(uint8_t Kind, uint32_t Code, bool Replace);
+  void BindPadBtnClick();
+  void DefaultKeysBtnClick();
+  void DefaultAllKeysBtnClick();
 
   void OKBtnClick();
   void CancelBtnClick();
@@ -134,4 +194,5 @@ class TConfigForm : public QDialog {
   std::unique_ptr<TKeltoOptions> FOptions;
   std::unique_ptr<TWinKeltoOptions> FWinOptions;
   std::unique_ptr<TControlOptions> FControls;  // also GlobalControls while the dialog lives
+  bool FReplaceKey = true;  // the armed KeyCatcher replaces the action's keys (Set), or adds (Add)
 };

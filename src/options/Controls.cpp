@@ -99,6 +99,7 @@ void TControlOptions::Clear() {
   FPauseOnFocusLoss = true;
   FMaxFrameRate = 0;
   FVSync = false;
+  FBindings.Clear();
 }
 
 void TControlOptions::Load() {
@@ -129,8 +130,11 @@ void TControlOptions::LoadFromText(std::string_view Text) {
       if (const auto V = ParseWhole(Value); V && FrameRateInRange(*V)) FMaxFrameRate = *V;
     } else if (SameText(Key, "VSync")) {
       if (const auto V = ParseBoolean(Value)) FVSync = *V;
+    } else {
+      FBindings.ReadLine(Key, Value);
     }
   }
+  FBindings.Resolve();
 }
 
 std::string TControlOptions::SaveToText() const {
@@ -156,7 +160,16 @@ std::string TControlOptions::SaveToText() const {
          "MaxFrameRate=" + std::to_string(FMaxFrameRate) + "\n"
          "\n"
          "# Wait for the display's refresh before showing a frame: true or false.\n"
-         "VSync=" + BooleanText(FVSync) + "\n";
+         "VSync=" + BooleanText(FVSync) + "\n" + BindingsText();
+}
+
+std::string TControlOptions::BindingsText() const {
+  const std::string Lines = FBindings.SaveToText();
+  if (Lines.empty()) return {};
+  return "\n"
+         "# Rebound actions: Action=Key[, Key...] with SDL's key names or Mouse Left/Right/Middle,\n"
+         "# PadAction=button with SDL's controller button names. Other actions keep their keys.\n" +
+         Lines;
 }
 
 void TControlOptions::Save() const {

@@ -10,6 +10,8 @@
 //                     window is in the background
 //   MaxFrameRate      whole frames per second, 0 to 1000; 0 = no cap
 //   VSync             true/false: ask the driver to wait for the display's refresh
+//   SteerLeft, PadSteerLeft, ...  the actions' keys and buttons (Bindings.h); written only
+//                     for the actions the player rebound
 // Keys ignore letter case and surrounding blanks. A missing file, a missing key, an
 // unknown key, a line that is not key=value and a value out of range or not of its kind
 // all leave the default for that key; the last valid line for a key wins.
@@ -22,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "options/Bindings.h"
 #include "platform/Component.h"
 
 class TControlOptions : public TComponent {
@@ -65,6 +68,9 @@ class TControlOptions : public TComponent {
   void SetMaxFrameRate(int32_t Value);
   bool VSync() const { return FVSync; }
   void SetVSync(bool Value) { FVSync = Value; }
+  // The keys and buttons of the game's actions; refused lines are listed in Refusals().
+  const TBindings &Bindings() const { return FBindings; }
+  TBindings &Bindings() { return FBindings; }
 
  private:
   float FMouseSensitivity = DefaultMouseSensitivity;
@@ -72,6 +78,9 @@ class TControlOptions : public TComponent {
   bool FPauseOnFocusLoss = true;
   int32_t FMaxFrameRate = 0;
   bool FVSync = false;
+  TBindings FBindings;
+  // The binding lines with their heading; empty when no action is rebound.
+  std::string BindingsText() const;
 };
 
 // The process's control settings; set by the constructor, cleared by the destructor.

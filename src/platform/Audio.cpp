@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Events.h"
+#include "platform/AudioEvents.h"
 
 namespace {
 

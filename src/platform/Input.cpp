@@ -1,6 +1,7 @@
 #include "platform/Input.h"
 
 #include "platform/InputEvents.h"
+#include "platform/InputNames.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 
@@ -55,9 +56,10 @@ uint32_t ButtonOf(uint8_t Button) {
   }
 }
 
-uint32_t Signed16(int Value) { return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(Value, -32768, 32767))); }
+// Value held to 16 bits, as the low or high word of a message parameter.
+uint32_t Signed16Word(int Value) { return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(Value, -32768, 32767))); }
 
-uint32_t ClientPoint(int X, int Y) { return MakeLong(Signed16(X), Signed16(Y)); }
+uint32_t ClientPoint(int X, int Y) { return MakeLong(Signed16Word(X), Signed16Word(Y)); }
 
 float AxisValue(SDL_GameController *Controller, SDL_GameControllerAxis Axis) {
   // -32768 .. 32767; both ends count as full deflection.
@@ -108,6 +110,13 @@ TGamepadState ReadGamepads() {
   return State;
 }
 
+bool GamepadButtonHeld(uint32_t Button) {
+  if (Button >= gbOther) return false;
+  for (const auto &[Instance, Controller] : Gamepads)
+    if (SDL_GameControllerGetButton(Controller, SystemGamepadButton(Button)) != 0) return true;
+  return false;
+}
+
 bool SetSwapInterval(bool On) {
   if (SDL_GL_GetCurrentContext() == nullptr) return false;
   return SDL_GL_SetSwapInterval(On ? 1 : 0) == 0;
@@ -139,10 +148,19 @@ void TranslateInputEvent(const SDL_Event &Event, const TInputQueue &Queue) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (Event.button.which == SDL_TOUCH_MOUSEID || Event.button.button != SDL_BUTTON_LEFT) break;
-      Queue.ToWindow(Event.button.windowID, Event.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0,
-                     ClientPoint(Event.button.x, Event.button.y));
+    {
+      if (Event.button.which == SDL_TOUCH_MOUSEID) break;
+      const bool Down = Event.type == SDL_MOUSEBUTTONDOWN;
+      uint32_t Msg = 0;
+      switch (Event.button.button) {
+        case SDL_BUTTON_LEFT: Msg = Down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case SDL_BUTTON_RIGHT: Msg = Down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case SDL_BUTTON_MIDDLE: Msg = Down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        default: break;
+      }
+      if (Msg != 0) Queue.ToWindow(Event.button.windowID, Msg, 0, ClientPoint(Event.button.x, Event.button.y));
       break;
+    }
     case SDL_CONTROLLERDEVICEADDED: {
       if (!GamepadsOn) break;
       const SDL_JoystickID Instance = OpenGamepad(Event.cdevice.which);  // a device index here

@@ -30,6 +30,9 @@ struct TGamepadState {
   bool Up = false, Down = false, Left = false, Right = false;  // the D-pad
 };
 TGamepadState ReadGamepads();
+// True while any open controller holds Button (a TGamepadButton; gbOther is never held).
+bool GamepadButtonHeld(uint32_t Button);
+
 
 // Asks the driver to show frames at the display's refresh (On) or at once. false where the
 // driver refuses; the current context keeps what it had then.

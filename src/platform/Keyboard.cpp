@@ -117,3 +117,39 @@ std::string Utf8ToWindows1252(std::string_view Text) {
   }
   return Result;
 }
+
+uint32_t VirtualKeyOfCharacter(char Char) {
+  const unsigned char C = static_cast<unsigned char>(Char);
+  if (C >= 'a' && C <= 'z') return 'A' + (C - 'a');
+  if ((C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9')) return C;
+  switch (C) {
+    case ' ': return VK_SPACE;
+    case '\r': return VK_RETURN;
+    case '\x1b': return VK_ESCAPE;
+    case '\b': return VK_BACK;
+    case '\t': return VK_TAB;
+    case '-': case '_': return VK_OEM_MINUS;
+    case '=': case '+': return VK_OEM_PLUS;
+    case '[': case '{': return VK_OEM_4;
+    case ']': case '}': return VK_OEM_6;
+    case '\\': case '|': return VK_OEM_5;
+    case ';': case ':': return VK_OEM_1;
+    case '\'': case '"': return VK_OEM_7;
+    case '`': case '~': return VK_OEM_3;
+    case ',': case '<': return VK_OEM_COMMA;
+    case '.': case '>': return VK_OEM_PERIOD;
+    case '/': case '?': return VK_OEM_2;
+    default: return 0;
+  }
+}
+
+bool KeyTypesCharacter(uint32_t VirtualKey) {
+  if ((VirtualKey >= 'A' && VirtualKey <= 'Z') || (VirtualKey >= '0' && VirtualKey <= '9')) return true;
+  switch (VirtualKey) {
+    case VK_SPACE: case VK_RETURN: case VK_ESCAPE: case VK_BACK: case VK_TAB: case VK_OEM_MINUS:
+    case VK_OEM_PLUS: case VK_OEM_4: case VK_OEM_6: case VK_OEM_5: case VK_OEM_1: case VK_OEM_7:
+    case VK_OEM_3: case VK_OEM_COMMA: case VK_OEM_PERIOD: case VK_OEM_2:
+      return true;
+    default: return false;
+  }
+}

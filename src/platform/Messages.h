@@ -30,6 +30,10 @@ inline constexpr uint32_t WM_INPUT = 0x00FF;
 inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
+inline constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+inline constexpr uint32_t WM_RBUTTONUP = 0x0205;
+inline constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
+inline constexpr uint32_t WM_MBUTTONUP = 0x0208;
 // Game controllers, sent to every window. WParam of the button messages: a TGamepadButton;
 // LParam: the controller's instance number. WM_GAMEPADREMOVED: LParam the instance number
 // of a controller that was in use and is gone.
@@ -91,6 +95,7 @@ inline constexpr uint32_t VK_SUBTRACT = 0x6D;
 inline constexpr uint32_t VK_DECIMAL = 0x6E;
 inline constexpr uint32_t VK_DIVIDE = 0x6F;
 inline constexpr uint32_t VK_F1 = 0x70;  // .. VK_F24 = $87
+inline constexpr uint32_t VK_F12 = 0x7B;
 inline constexpr uint32_t VK_NUMLOCK = 0x90;
 inline constexpr uint32_t VK_SCROLL = 0x91;
 inline constexpr uint32_t VK_OEM_1 = 0xBA;       // ;:

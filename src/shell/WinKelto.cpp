@@ -23,18 +23,7 @@ TKeltoScreen *GlobalScreen = nullptr;
 
 namespace {
 
-constexpr const char *MenuSound = "Data\\Menu.mp3";
 constexpr const char *FullscreenError = "Error switching to fullscreen.";
-constexpr float CameraStep = 0.1f;    // units per frame
-constexpr float CameraTurn = 0.01f;   // radians per frame
-
-// Turns A and B about Axis by Angle radians.
-void TurnPair(const TVector3 &Axis, float Angle, TVector3 &A, TVector3 &B) {
-  const TMatrix3 R = Mat3Rotation(Axis, Angle);
-  A = Vec3Transform3(A, R);
-  B = Vec3Transform3(B, R);
-}
-
 }  // namespace
 
 const TClassInfo &TKeltoScreen::StaticClassInfo() {
@@ -53,7 +42,12 @@ const TMessageTable &TKeltoScreen::StaticMessageTable() {
                                     {WM_SETFULLSCREEN, MessageHandler(&TKeltoScreen::WMSetFullscreen)},
                                     {WM_ACTIVATE, MessageHandler(&TKeltoScreen::WMActivate)},
                                     {WM_INPUT, MessageHandler(&TKeltoScreen::WMInput)},
-                                    {WM_LBUTTONDOWN, MessageHandler(&TKeltoScreen::WMLButtonDown)},
+                                    {WM_LBUTTONDOWN, MessageHandler(&TKeltoScreen::WMMouseButton)},
+                                    {WM_LBUTTONUP, MessageHandler(&TKeltoScreen::WMMouseButton)},
+                                    {WM_RBUTTONDOWN, MessageHandler(&TKeltoScreen::WMMouseButton)},
+                                    {WM_RBUTTONUP, MessageHandler(&TKeltoScreen::WMMouseButton)},
+                                    {WM_MBUTTONDOWN, MessageHandler(&TKeltoScreen::WMMouseButton)},
+                                    {WM_MBUTTONUP, MessageHandler(&TKeltoScreen::WMMouseButton)},
                                     {WM_GAMEPADBUTTONDOWN, MessageHandler(&TKeltoScreen::WMGamepadButtonDown)},
                                     {WM_GAMEPADREMOVED, MessageHandler(&TKeltoScreen::WMGamepadRemoved)}}};
   return Table;
@@ -160,138 +154,9 @@ void TKeltoScreen::Resize(int AWidth, int AHeight) {
   glMatrixMode(GL_MODELVIEW);
 }
 
-void TKeltoScreen::RenderFrame() {
-  GlobalSystem->Render();
-  glFlush();
-  if (ScreenshotWanted) SaveScreenshot();
-  SwapBuffers(DC());
-}
-
-void TKeltoScreen::Idle() {
-  if (Resting()) {
-    DrawStill();
-    return;
-  }
-  try {
-    ApplyControls();
-    if (FRested) {
-      // Time spent resting is no game time, and no frame time either.
-      FRested = false;
-      LastFrameTime = FPSTime = TimeGetTime();
-      FrameCount = 0;
-      Pacer.Restart();
-    }
-    Pacer.FrameStarted();
-    UpdateMouseCapture();
-    const uint32_t Now = TimeGetTime();
-    const float DeltaTime = ElapsedMilliseconds(Now, LastFrameTime);
-    FrameTime = DeltaTime;
-    if (GlobalSystem->Paused) {
-      GlobalSystem->CreditsTime += DeltaTime;  // credits chosen over a held point still roll
-    } else {
-      ProcessKeys();
-      GlobalSystem->Update(DeltaTime);
-    }
-    RenderFrame();
-    FNeedsRedraw = false;
-    ++FrameCount;
-    const uint32_t Period = Now - FPSTime;
-    if (Period > 1000) {
-      if (GlobalOptions->ShowFrameRate())
-        GlobalSystem->Messages->SetStatus("FrameRate", Format("FPS: %.2f", FrameCount * 1000.0 / Period));
-      FPSTime = Now;
-      FrameCount = 0;
-    }
-    LastFrameTime = Now;
-  } catch (const std::exception &E) {
-    // The next frame's time also covers the failed one.
-    if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("ERROR: ") + E.what());
-  }
-  if (GlobalSystem != nullptr) TraceFrame(*GlobalSystem, TimeGetTime());
-}
-
-void TKeltoScreen::ProcessKeys() {
-  TSystem &S = *GlobalSystem;
-  if (S.Executor->Active || S.MenuShown) return;
-
-  if (S.RoundState == 0 && !S.DemoMode) {
-    TVector3 V{0, 0, 0};
-    if (Keys[VK_LEFT]) V.y += SteerSpeed;
-    if (Keys[VK_RIGHT]) V.y -= SteerSpeed;
-    if (Keys[VK_DOWN]) V.x += SteerSpeed;
-    if (Keys[VK_UP]) V.x -= SteerSpeed;
-    AddSteering(V);
-    S.Paddles[0]->FVelocity = V;
-  }
-
-  if (S.AutoMoveCamera) return;
-  TCamera &C = *S.Camera;
-  if (Keys['A']) C.Position = Vec3Sub(C.Position, Vec3Scale(C.Back, CameraStep));
-  if (Keys['Z']) C.Position = Vec3Add(C.Position, Vec3Scale(C.Back, CameraStep));
-  if (Keys['E']) TurnPair(C.Right, -CameraTurn, C.Back, C.Up);
-  if (Keys['D']) TurnPair(C.Right, CameraTurn, C.Back, C.Up);
-  if (Keys['S']) TurnPair(C.Up, -CameraTurn, C.Back, C.Right);
-  if (Keys['F']) TurnPair(C.Up, CameraTurn, C.Back, C.Right);
-}
-
 void TKeltoScreen::WMPaint(TMessage &Message) {
   TGLScreen::WMPaint(Message);
   if (GlobalSystem != nullptr) RenderFrame();
-}
-
-void TKeltoScreen::WMKeyDown(TMessage &Message) {
-  DefaultHandler(Message);
-  Keys[Message.WParam & 0xFFFF] = true;
-  HandleGameKey(Message);
-  if (GlobalSystem == nullptr || !GlobalSystem->MenuShown) return;
-  if (Message.WParam == VK_UP) {
-    GlobalSystem->Menu->SelectPrevious();
-    GlobalSystem->Sound->PlaySound(MenuSound);
-  } else if (Message.WParam == VK_DOWN) {
-    GlobalSystem->Menu->SelectNext();
-    GlobalSystem->Sound->PlaySound(MenuSound);
-  }
-}
-
-void TKeltoScreen::WMKeyUp(TMessage &Message) {
-  DefaultHandler(Message);
-  Keys[Message.WParam & 0xFFFF] = false;
-}
-
-void TKeltoScreen::WMChar(TMessage &Message) {
-  if (GlobalSystem == nullptr) return;
-  TSystem &S = *GlobalSystem;
-  const char Key = static_cast<char>(Message.WParam & 0xFF);
-  try {
-    if (S.Executor->Active) {
-      S.Executor->KeyPress(Key);
-      return;
-    }
-    if (Key == 'C' || Key == 'c') S.Executor->Active = true;
-    if (Key == 27) {
-      if (S.MenuShown && S.Menu->Current->Parent != nullptr)
-        S.Menu->Back();
-      else
-        S.MenuShown = !S.MenuShown;
-    }
-    if (S.MenuShown) {
-      if (Key == 13) {
-        S.Sound->PlaySound(MenuSound);
-        S.Menu->ChooseSelected();
-      }
-      return;
-    }
-    if (S.ShowingCredits) {
-      S.ShowingCredits = false;
-      S.MenuShown = true;
-    } else if (Key == ' ' && (S.RoundState != 0 || S.DemoMode)) {
-      S.Restart(false);
-    }
-  } catch (const std::exception &E) {
-    // A line typed on the console may rebuild nothing here (rebuilds are posted), so the
-    // game system is still the one we started with.
-    if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("Error: ") + E.what());
-  }
 }
 
 void TKeltoScreen::ScreenCommand(TExecutor &Sender, const std::string &Command, const std::string &Line,

@@ -1,7 +1,8 @@
 // The game's window: reads the window options, switches to fullscreen when asked, builds
-// the game system once its rendering context exists, times and draws the frames, and
-// turns the keyboard into steering, camera moves, menu navigation and console input.
-// It also answers the console commands Version, OpenGLDriver, Quit and StencilBits.
+// the game system once its rendering context exists, and answers the console commands
+// Version, OpenGLDriver, Quit, StencilBits and Fullscreen (WinKelto.cpp: lifetime, rebuilds,
+// console commands). One frame, top to bottom, is Idle in Frame.cpp; where each key, mouse
+// button and controller button goes, and what each action does, is InputActions.cpp.
 //
 // The window, its context and the game system are built and torn down as one unit: at
 // start-up, on a StencilBits or ColorBits change and on an OpenGL driver switch. Each
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/KeltoEngine.h"
+#include "options/Bindings.h"
 #include "platform/FramePacer.h"
 #include "platform/Messages.h"
 #include "shell/GLScreens.h"
@@ -67,12 +70,14 @@ class TKeltoScreen : public TGLScreen {
   void ScreenCommand(TExecutor &Sender, const std::string &Command, const std::string &Line, bool &Handled);
   void ListScreenCommands(TExecutor &Sender, std::vector<std::string> &List);
 
-  // Once per frame, before the update: paddle steering and free-camera keys.
+  // Once per frame, before the update: paddle steering and the free camera, from the held
+  // inputs of their actions.
   void ProcessKeys();
   // The cursor keys' paddle speed per axis, units per ms; no device steers faster.
   static constexpr float SteerSpeed = 0.015f;
 
   std::vector<bool> Keys = std::vector<bool>(65536);  // by virtual-key code: held down
+  std::array<bool, 4> MouseButtons{};                  // by MouseLeft, MouseMiddle, MouseRight: held down
   uint32_t LastFrameTime = 0;  // ms timer reading at the start of the frame being timed
   uint32_t FPSTime = 0;        // start of the current frame-rate period
   int32_t FrameCount = 0;      // frames drawn since FPSTime
@@ -100,10 +105,22 @@ class TKeltoScreen : public TGLScreen {
   // Paddle velocity from the mouse motion gathered since the last frame and from the
   // controllers, added to V (units per ms); each component then held to the keys' limit.
   void AddSteering(TVector3 &V);
-  // P, Pause and F12 on key-down (not on auto-repeat); other keys do nothing here.
-  void HandleGameKey(TMessage &Message);
-  // Keys and buttons that act on the game as typed characters and menu moves do.
-  void TogglePause();
+  // Adds the keys' speed for each steering action that Device's inputs hold (keys and mouse
+  // buttons, or controller buttons).
+  void AddHeldSteering(TVector3 &V, TBindings::TPart Device) const;
+  // True while an input of Action's Device part is held.
+  bool Held(TAction Action, TBindings::TPart Device) const;
+  // The actions Input is bound to now.
+  using TActionSet = std::bitset<ActionCount>;
+  TActionSet ActionsOf(const TInput &Input) const;
+  // A key (Repeat: the system's auto-repeat), mouse button or controller button went down.
+  void PressInput(const TInput &Input, bool Repeat);
+  // What Console, MenuBack, MenuChoose and Continue do, and any typed character does: opens
+  // the console, steps the menu back or shows it, chooses an entry, ends the credits, starts
+  // the next point. Errors become the message "Error: ...".
+  void ActOnTyped(const TActionSet &Actions);
+  // Holds or continues a running point (TSystem::TogglePause); false when there was none.
+  bool TogglePause();
   void MoveMenuSelection(int Step);  // -1 up, +1 down, wrapping; plays the menu sound
   void TypeCharacter(char Key);      // as if Key was typed (WMChar)
   // Saves the back buffer of the frame just drawn as a PNG picture and reports it.
@@ -129,7 +146,7 @@ class TKeltoScreen : public TGLScreen {
   void WMSetFullscreen(TMessage &Message);
   void WMActivate(TMessage &Message);
   void WMInput(TMessage &Message);
-  void WMLButtonDown(TMessage &Message);
+  void WMMouseButton(TMessage &Message);  // any button, down or up
   void WMGamepadButtonDown(TMessage &Message);
   void WMGamepadRemoved(TMessage &Message);
 
@@ -143,6 +160,7 @@ class TKeltoScreen : public TGLScreen {
   bool FNeedsRedraw = true;  // a message may have changed what a resting game shows
   bool FRested = false;      // the last frame loop iteration rested: time the next frame afresh
   bool FVSyncApplied = false;
+  uint32_t FKeyHeldPause = 0;  // a key that types a character took Pause on key-down: its character shows no menu
   std::unique_ptr<TSystem> FSystem;               // also reachable as GlobalSystem
   // The options the next game system starts from: those read at start-up, then those of
   // the game system torn down by the last rebuild, so that what the console changed

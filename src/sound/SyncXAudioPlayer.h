@@ -29,7 +29,7 @@
 #include <string>
 
 #include "platform/Audio.h"
-#include "platform/Events.h"
+#include "platform/AudioEvents.h"
 
 class TXAudioPlayer;
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
-#include "platform/Events.h"
+#include "platform/AudioEvents.h"
 #include "sound/SyncXAudioPlayer.h"
 
 class TXAudioPlayer;

@@ -113,6 +113,13 @@ class TSystem : public TBasicSystem {
   // Holds the running point if one runs (the menu and console do not matter); true when
   // the game is paused afterwards.
   bool PauseRunningPoint();
+  // One frame of DeltaTime real ms: Update, or, while a point is held, only the credits'
+  // clock (credits chosen over a held point still roll).
+  void Advance(float DeltaTime);
+  // Steering and the free camera take input: no point is held, no menu or console is shown.
+  bool TakesPlayInput() const;
+  // Nothing on screen moves: a point is held and no credits roll over it.
+  bool Still() const;
   // A point is being played by the player (not the demo, not after the point).
   bool PointRunning() const { return !DemoMode && RoundState == 0; }
 

@@ -1,4 +1,4 @@
-// Holding a running point.
+// Holding a running point, and what a held game still advances.
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 
@@ -17,3 +17,15 @@ bool TSystem::PauseRunningPoint() {
   if (PointRunning()) Paused = true;
   return Paused;
 }
+
+void TSystem::Advance(float DeltaTime) {
+  if (!Paused) {
+    Update(DeltaTime);
+    return;
+  }
+  CreditsTime += DeltaTime;  // credits chosen over a held point still roll
+}
+
+bool TSystem::TakesPlayInput() const { return !Paused && !MenuShown && !Executor->Active; }
+
+bool TSystem::Still() const { return Paused && !ShowingCredits; }

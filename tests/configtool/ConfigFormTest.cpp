@@ -17,7 +17,9 @@
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -475,11 +477,10 @@ TEST_F(ConfigForm, TabVisitsTheButtonsThenEachGroupInOrder) {
   TTestForm Form;
   Activate(Form);
   const QWidget *const Order[] = {Form.OKBtn,          Form.CancelBtn,      Form.ApplyBtn,
-                                  Form.cbFullscreen,   Form.cboxResolution, Form.cboxColorBits,
-                                  Form.cbShadows,      Form.cboxTextureFilering, Form.cbShowFrameRate,
-                                  Form.cboxModelDetail, Form.cbSound,        Form.cbMusic,
-                                  Form.seMouseSensitivity, Form.seMaxFrameRate, Form.cbGamepad,
-                                  Form.cbPauseOnFocusLoss, Form.cbVSync,    Form.OKBtn};
+                                  Form.ControlsBtn,    Form.cbFullscreen,   Form.cboxResolution,
+                                  Form.cboxColorBits,  Form.cbShadows,      Form.cboxTextureFilering,
+                                  Form.cbShowFrameRate, Form.cboxModelDetail, Form.cbSound,
+                                  Form.cbMusic,        Form.OKBtn};
   EXPECT_EQ(QApplication::focusWidget(), Order[0]);
   for (size_t I = 1; I < std::size(Order); ++I) {
     Press(QApplication::focusWidget(), Qt::Key_Tab);
@@ -518,10 +519,9 @@ TEST_F(ConfigForm, EnterPressesOKFromAnyControlButAnotherButton) {
 TEST_F(ConfigForm, WindowIsAFixedSizeDialogWithoutMinimiseOrMaximise) {
   TTestForm Form;
   EXPECT_EQ(Form.windowTitle(), "Kelto3D Configuration");
-  // As drawn (403 x 295), and taller by the Controls group below everything drawn there.
-  EXPECT_EQ(Form.size(), QSize(403, 420));
-  EXPECT_EQ(Form.minimumSize(), QSize(403, 420));
-  EXPECT_EQ(Form.maximumSize(), QSize(403, 420));
+  EXPECT_EQ(Form.size(), QSize(403, 295));
+  EXPECT_EQ(Form.minimumSize(), QSize(403, 295));
+  EXPECT_EQ(Form.maximumSize(), QSize(403, 295));
   EXPECT_FALSE(Form.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(Form.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
@@ -567,7 +567,8 @@ TEST_F(ConfigForm, ControlsSitWhereDrawnAndAreNeverNarrower) {
       {Form.GroupBox3, &Form, {208, 168, 185, 81}},
       {Form.cbSound, Form.GroupBox3, {16, 24, 97, 17}},
       {Form.cbMusic, Form.GroupBox3, {16, 48, 97, 17}},
-      {Form.GroupBox4, &Form, {8, 296, 385, 113}},
+      {Form.ControlsBtn, &Form, {8, 260, 75, 25}},
+      {Form.GroupBox4, Form.ControlsTabs->widget(0), {8, 8, 385, 113}},
       {Form.lblMouseSensitivity, Form.GroupBox4, {16, 24, 90, 13}},
       {Form.seMouseSensitivity, Form.GroupBox4, {16, 40, 145, 21}},
       {Form.lblMaxFrameRate, Form.GroupBox4, {16, 72, 78, 13}},
@@ -627,15 +628,26 @@ TEST_F(ConfigForm, NoCaptionOrListItemIsCutOffInTheDialogsFont) {
 
 std::string Text(const TBytes &Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
 
-TEST_F(ConfigForm, ControlsGroupSitsBelowEverythingDrawnBefore) {
+TEST_F(ConfigForm, TheControlsLiveInASecondWindowOpenedBesideTheButtons) {
   TTestForm Form;
+  Activate(Form);
+  for (QWidget *Own : Form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    if (Own != Form.ControlsWindow) {
+      EXPECT_LE(Own->geometry().bottom(), Form.OKBtn->geometry().bottom()) << Own->objectName().toStdString();
+    }
+  EXPECT_EQ(Form.ControlsBtn->geometry().top(), Form.OKBtn->geometry().top());
+  EXPECT_FALSE(Form.ControlsWindow->isVisible());
+  Click(Form.ControlsBtn);
+  EXPECT_TRUE(Form.ControlsWindow->isVisible());
+  ASSERT_EQ(Form.ControlsTabs->count(), 2);
+  EXPECT_EQ(Form.ControlsTabs->tabText(0), "Controls");
+  EXPECT_EQ(Form.ControlsTabs->tabText(1), "Keys");
   EXPECT_EQ(Form.GroupBox4->title(), " Controls ");
-  for (QWidget *Drawn : {static_cast<QWidget *>(Form.GroupBox1), static_cast<QWidget *>(Form.GroupBox2),
-                         static_cast<QWidget *>(Form.GroupBox3), static_cast<QWidget *>(Form.OKBtn)})
-    EXPECT_GT(Form.GroupBox4->geometry().top(), Drawn->geometry().bottom()) << Drawn->objectName().toStdString();
-  EXPECT_LE(Form.GroupBox4->geometry().bottom(), Form.height() - 1);
   EXPECT_EQ(Form.lblMouseSensitivity->buddy(), Form.seMouseSensitivity);
   EXPECT_EQ(Form.lblMaxFrameRate->buddy(), Form.seMaxFrameRate);
+  Click(Form.CloseControlsBtn);
+  EXPECT_FALSE(Form.ControlsWindow->isVisible());
+  EXPECT_TRUE(Form.isVisible());
 }
 
 TEST_F(ConfigForm, ControlsShowTheirDefaultsAndTheStoredFile) {
@@ -663,6 +675,7 @@ TEST_F(ConfigForm, ControlsAreStoredByOKAndNotByCancel) {
   {
     TTestForm Form;
     Activate(Form);
+    Click(Form.ControlsBtn);
     Form.seMaxFrameRate->setValue(60);
     Click(Form.cbVSync);
     Click(Form.CancelBtn);
@@ -671,6 +684,7 @@ TEST_F(ConfigForm, ControlsAreStoredByOKAndNotByCancel) {
   {
     TTestForm Form;
     Activate(Form);
+    Click(Form.ControlsBtn);
     Form.seMaxFrameRate->setValue(60);
     Form.seMouseSensitivity->setValue(2.25);
     Click(Form.cbVSync);
@@ -705,6 +719,68 @@ TEST_F(ConfigForm, AControlsFileThatCannotBeWrittenShowsTheErrorAndKeepsTheDialo
   EXPECT_EQ(Form.Errors[0], "Failed to set data for 'Controls.ini'");
   EXPECT_TRUE(Form.isVisible());
   EXPECT_TRUE(Stored("Options")) << "the values before it were written";
+}
+
+// ---- the Keys page ----
+
+QTreeWidgetItem *Row(TConfigForm &Form, const char *Action) {
+  const auto Found = Form.lvBindings->findItems(QString::fromLatin1(Action), Qt::MatchExactly, 0);
+  return Found.isEmpty() ? nullptr : Found[0];
+}
+
+TEST_F(ConfigForm, TheKeysPageRebindsAKeyRefusesAConflictAndOKSavesIt) {
+  const std::string File = "SteerRight=Nowhere\n";
+  Store("Controls.ini", TBytes(File.begin(), File.end()));
+  {
+    TTestForm Form;
+    Activate(Form);
+    Click(Form.ControlsBtn);
+    Form.ControlsTabs->setCurrentIndex(1);
+    EXPECT_EQ(Form.lblKeyStatus->text(), "SteerRight=Nowhere refused: no key is called \"Nowhere\"");
+    ASSERT_NE(Row(Form, "SteerLeft"), nullptr);
+    EXPECT_EQ(Row(Form, "SteerLeft")->text(1), "Left");
+    EXPECT_EQ(Row(Form, "SteerRight")->text(1), "Right") << "a refused line keeps the default";
+    EXPECT_EQ(Row(Form, "Pause")->text(1), "P, Pause");
+    EXPECT_EQ(Row(Form, "Pause")->text(2), "start");
+
+    // Choose the action, press the key.
+    Form.lvBindings->setCurrentItem(Row(Form, "SteerLeft"));
+    Click(Form.BindKeyBtn);
+    EXPECT_TRUE(Form.KeyCatcher->Armed());
+    Press(Form.KeyCatcher, Qt::Key_A);
+    EXPECT_FALSE(Form.KeyCatcher->Armed());
+    EXPECT_EQ(Row(Form, "SteerLeft")->text(1), "A");
+    EXPECT_EQ(Row(Form, "CameraForward")->text(1), "(none)");
+    EXPECT_EQ(Form.lblKeyStatus->text(), "A now belongs to SteerLeft; CameraForward no longer has it.");
+
+    // A key another action live at the same time holds is refused.
+    Form.lvBindings->setCurrentItem(Row(Form, "Continue"));
+    Click(Form.BindKeyBtn);
+    Press(Form.KeyCatcher, Qt::Key_A);
+    EXPECT_EQ(Form.lblKeyStatus->text(), "Not bound to Continue: A is already bound to SteerLeft.");
+    EXPECT_EQ(Row(Form, "Continue")->text(1), "Space, Mouse Left");
+
+    // Another key added, a controller button chosen, one action back to its defaults.
+    Form.lvBindings->setCurrentItem(Row(Form, "Console"));
+    Click(Form.AddKeyBtn);
+    Press(Form.KeyCatcher, Qt::Key_F1);
+    EXPECT_EQ(Row(Form, "Console")->text(1), "C, F1");
+    Form.cboxPadButton->setCurrentIndex(Form.cboxPadButton->findText("y"));
+    Click(Form.BindPadBtn);
+    EXPECT_EQ(Row(Form, "Console")->text(2), "y");
+    Form.lvBindings->setCurrentItem(Row(Form, "CameraForward"));
+    Click(Form.DefaultKeysBtn);
+    EXPECT_EQ(Row(Form, "CameraForward")->text(1), "(none)") << "A stays with SteerLeft";
+    Click(Form.CloseControlsBtn);
+    Click(Form.OKBtn);
+    EXPECT_TRUE(Form.Errors.empty());
+  }
+  const std::string Saved = Text(*Stored("Controls.ini"));
+  EXPECT_NE(Saved.find("\nSteerLeft=A\nConsole=C, F1\nPadConsole=y\n"), std::string::npos) << Saved;
+  EXPECT_EQ(Saved.find("SteerRight"), std::string::npos) << "the refused line is not written back";
+  TTestForm Again;
+  EXPECT_EQ(Row(Again, "SteerLeft")->text(1), "A");
+  EXPECT_TRUE(Again.lblKeyStatus->text().isEmpty());
 }
 
 }  // namespace

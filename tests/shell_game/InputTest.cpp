@@ -444,6 +444,16 @@ TEST_F(GamepadTest, ButtonsDriveTheMenuAndThePause) {
   EXPECT_EQ(S().MessageText, "");
 }
 
+TEST_F(GamepadTest, AReboundButtonContinuesAndTheOldOneNoLonger) {
+  GlobalControls->LoadFromText("PadContinue=x\n");
+  StartPoint();
+  S().RoundLost();
+  Press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(S().RoundState, 1) << "A no longer starts the next point";
+  Press(SDL_CONTROLLER_BUTTON_X);
+  EXPECT_EQ(S().RoundState, 0);
+}
+
 TEST_F(GamepadTest, UnpluggingMidPointPauses) {
   StartPoint();
   SDL_JoystickClose(Joystick);
@@ -453,6 +463,50 @@ TEST_F(GamepadTest, UnpluggingMidPointPauses) {
   Pump();
   EXPECT_EQ(GamepadCount(), 0);
   EXPECT_TRUE(S().Paused);
+}
+
+// Bindings read from Controls.ini drive the game through the real event path: the rebound
+// key steers and the old one no longer does; a rebound console key opens the console on
+// key-down although it types nothing, and the typed 'c' then no longer opens it.
+TEST_F(InputTest, ReboundKeysDriveTheGameAndTheOldOnesNoLonger) {
+  GlobalControls->LoadFromText("SteerLeft=A\nConsole=F1\n");
+  ASSERT_TRUE(GlobalControls->Bindings().Refusals().empty());
+  StartPoint();
+  const auto Hold = [](SDL_Keycode Key, SDL_Scancode Code, bool Down) {
+    SDL_Event E{};
+    E.type = Down ? SDL_KEYDOWN : SDL_KEYUP;
+    E.key.windowID = Screen->Handle()->SystemId();
+    E.key.state = Down ? SDL_PRESSED : SDL_RELEASED;
+    E.key.keysym.sym = Key;
+    E.key.keysym.scancode = Code;
+    Push(E);
+    Pump();
+  };
+  struct Case {
+    SDL_Keycode Key;
+    SDL_Scancode Code;
+    float Velocity;  // y, units per ms
+  };
+  for (const Case &C : {Case{SDLK_a, SDL_SCANCODE_A, Steer}, Case{SDLK_LEFT, SDL_SCANCODE_LEFT, 0}}) {
+    Hold(C.Key, C.Code, true);
+    Screen->ProcessKeys();
+    EXPECT_EQ(S().Paddles[0]->FVelocity.y, C.Velocity) << SDL_GetKeyName(C.Key);
+    Hold(C.Key, C.Code, false);
+  }
+  const TVector3 Camera = S().Camera->Position;
+  S().AutoMoveCamera = false;
+  Hold(SDLK_a, SDL_SCANCODE_A, true);
+  Screen->ProcessKeys();
+  Hold(SDLK_a, SDL_SCANCODE_A, false);
+  S().AutoMoveCamera = true;
+  EXPECT_EQ(S().Camera->Position.z, Camera.z) << "A no longer flies the free camera";
+
+  Screen->TypeCharacter('c');
+  EXPECT_FALSE(S().Executor->Active) << "c is no longer the console's key";
+  PushKey(SDLK_F1, SDL_SCANCODE_F1);
+  Pump();
+  EXPECT_TRUE(S().Executor->Active);
+  S().Executor->Active = false;
 }
 
 TEST_F(InputTest, ControlSettingsAnswerOnTheConsoleAndHelpStaysTheSame) {

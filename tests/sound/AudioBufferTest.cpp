@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
-#include "platform/Events.h"
+#include "platform/AudioEvents.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/Events.h"
+#include "platform/AudioEvents.h"
 
 TEST(Events, WaitForAnyReportsLowestSignalledAndClearsOnlyIt) {
   TEvent A, B, C(true), D;

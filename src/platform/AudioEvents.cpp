@@ -1,4 +1,4 @@
-#include "platform/Events.h"
+#include "platform/AudioEvents.h"
 
 #include <chrono>
 #include <condition_variable>

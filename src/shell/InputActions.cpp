@@ -1,0 +1,310 @@
+// Where a key, a mouse button or a controller button goes. Every device's inputs become the
+// game's actions through the player's bindings (options/Bindings.h); this file says what
+// each action does.
+//
+// Presses: MenuUp and MenuDown act on key-down, auto-repeat included, while the menu is
+// shown; Pause and Screenshot on a key's first key-down. Console, MenuBack, MenuChoose and
+// Continue act on the character a key types (typed text has always driven them, so that a
+// typed 'c' opens the console and Escape steps the menu back), on the key-down of a key that
+// types no character, and on a mouse or controller button press. Any typed character also
+// ends the credits. While the console is open typed characters are its text, and mouse and
+// controller buttons do nothing.
+// Held inputs: steering and the free camera, read once a frame by ProcessKeys. The mouse's
+// and the stick's analogue steering add to the same velocity (AddSteering).
+// Main thread only.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Geometry.h"
+#include "options/Controls.h"
+#include "platform/Input.h"
+#include "platform/Keyboard.h"
+#include "shell/WinKelto.h"
+#include "sound/SoundSystem.h"
+#include "world/KeltoExecutor.h"
+#include "world/KeltoSystems.h"
+#include "world/OutputMessages.h"
+#include "world/Paddle.h"
+#include "world/glMenu.h"
+
+namespace {
+
+constexpr const char *MenuSound = "Data\\Menu.mp3";
+constexpr float CameraStep = 0.1f;   // units per frame
+constexpr float CameraTurn = 0.01f;  // radians per frame
+// Paddle movement per pixel of mouse motion at MouseSensitivity 1, world units: a sweep of
+// about 330 pixels crosses the tube's free width.
+constexpr float MouseUnitsPerPixel = 0.03f;
+// Stick deflection (0 to 1) below which a controller does not steer; beyond it the
+// deflection is scaled so that steering grows from 0 at the dead zone to full at the rim.
+constexpr float StickDeadZone = 0.25f;
+// The most mouse motion kept for the paddle to catch up with, world units per axis: the
+// tube's diameter, so that pulling against the wall never winds up a long way back.
+constexpr float MaxMouseLead = 20.0f;
+
+// A message parameter's low or high word read as a signed 16-bit count.
+int16_t SignedWord(uint32_t Word) { return static_cast<int16_t>(static_cast<uint16_t>(Word)); }
+
+bool Has(const TKeltoScreen::TActionSet &Actions, TAction Action) {
+  return Actions.test(static_cast<size_t>(Action));
+}
+
+// The actions that act like a typed character.
+TKeltoScreen::TActionSet TypedActions() {
+  TKeltoScreen::TActionSet Set;
+  for (TAction Action : {TAction::Console, TAction::MenuBack, TAction::MenuChoose, TAction::Continue})
+    Set.set(static_cast<size_t>(Action));
+  return Set;
+}
+
+// Turns A and B about Axis by Angle radians.
+void TurnPair(const TVector3 &Axis, float Angle, TVector3 &A, TVector3 &B) {
+  const TMatrix3 R = Mat3Rotation(Axis, Angle);
+  A = Vec3Transform3(A, R);
+  B = Vec3Transform3(B, R);
+}
+
+}  // namespace
+
+TKeltoScreen::TActionSet TKeltoScreen::ActionsOf(const TInput &Input) const {
+  TActionSet Actions;
+  for (size_t I = 0; I < ActionCount; ++I)
+    if (FControls->Bindings().Bound(static_cast<TAction>(I), Input)) Actions.set(I);
+  return Actions;
+}
+
+bool TKeltoScreen::Held(TAction Action, TBindings::TPart Device) const {
+  for (const TInput &Input : FControls->Bindings().Inputs(Action, Device)) {
+    switch (Input.Kind) {
+      case TInputKind::Key:
+        if (Input.Code < Keys.size() && Keys[Input.Code]) return true;
+        break;
+      case TInputKind::Mouse:
+        if (Input.Code < MouseButtons.size() && MouseButtons[Input.Code]) return true;
+        break;
+      case TInputKind::Pad:
+        if (GamepadButtonHeld(Input.Code)) return true;
+        break;
+    }
+  }
+  return false;
+}
+
+void TKeltoScreen::AddHeldSteering(TVector3 &V, TBindings::TPart Device) const {
+  // Left is +y, down is +x: the paddle's plane seen from behind it.
+  if (Held(TAction::SteerLeft, Device)) V.y += SteerSpeed;
+  if (Held(TAction::SteerRight, Device)) V.y -= SteerSpeed;
+  if (Held(TAction::SteerDown, Device)) V.x += SteerSpeed;
+  if (Held(TAction::SteerUp, Device)) V.x -= SteerSpeed;
+}
+
+void TKeltoScreen::ProcessKeys() {
+  TSystem &S = *GlobalSystem;
+  if (!S.TakesPlayInput()) return;
+
+  if (S.RoundState == 0 && !S.DemoMode) {
+    TVector3 V{0, 0, 0};
+    AddHeldSteering(V, TBindings::KeysPart);
+    AddSteering(V);
+    S.Paddles[0]->FVelocity = V;
+  }
+
+  if (S.AutoMoveCamera) return;
+  const auto HeldAny = [this](TAction Action) {
+    return Held(Action, TBindings::KeysPart) || (GamepadCount() > 0 && Held(Action, TBindings::PadPart));
+  };
+  TCamera &C = *S.Camera;
+  if (HeldAny(TAction::CameraForward)) C.Position = Vec3Sub(C.Position, Vec3Scale(C.Back, CameraStep));
+  if (HeldAny(TAction::CameraBack)) C.Position = Vec3Add(C.Position, Vec3Scale(C.Back, CameraStep));
+  if (HeldAny(TAction::CameraPitchUp)) TurnPair(C.Right, -CameraTurn, C.Back, C.Up);
+  if (HeldAny(TAction::CameraPitchDown)) TurnPair(C.Right, CameraTurn, C.Back, C.Up);
+  if (HeldAny(TAction::CameraYawLeft)) TurnPair(C.Up, -CameraTurn, C.Back, C.Right);
+  if (HeldAny(TAction::CameraYawRight)) TurnPair(C.Up, CameraTurn, C.Back, C.Right);
+}
+
+void TKeltoScreen::AddSteering(TVector3 &V) {
+  // The mouse leads, the paddle follows as fast as the keys move it: right is -y, down is
+  // +x, as for the cursor keys. Motion the paddle cannot follow at once is caught up with
+  // over the next frames.
+  const float Scale = MouseUnitsPerPixel * FControls->MouseSensitivity();
+  MouseLeadX = std::clamp(MouseLeadX + static_cast<float>(MouseMotionY) * Scale, -MaxMouseLead, MaxMouseLead);
+  MouseLeadY = std::clamp(MouseLeadY - static_cast<float>(MouseMotionX) * Scale, -MaxMouseLead, MaxMouseLead);
+  MouseMotionX = MouseMotionY = 0;
+  const float GameTime = FrameTime * GlobalSystem->TimeFactor;  // what the paddle will move for
+  if (GameTime > 0 && std::isfinite(GameTime) && (MouseLeadX != 0 || MouseLeadY != 0)) {
+    const float Vx = std::clamp(MouseLeadX / GameTime, -SteerSpeed, SteerSpeed);
+    const float Vy = std::clamp(MouseLeadY / GameTime, -SteerSpeed, SteerSpeed);
+    MouseLeadX -= Vx * GameTime;
+    MouseLeadY -= Vy * GameTime;
+    V.x += Vx;
+    V.y += Vy;
+  }
+
+  if (GamepadCount() > 0) {
+    const TGamepadState G = ReadGamepads();
+    const float Deflection = std::hypot(G.StickX, G.StickY);
+    if (Deflection > StickDeadZone) {
+      const float Gain = std::min(1.0f, (Deflection - StickDeadZone) / (1 - StickDeadZone)) / Deflection;
+      V.x += G.StickY * Gain * SteerSpeed;
+      V.y -= G.StickX * Gain * SteerSpeed;
+    }
+    AddHeldSteering(V, TBindings::PadPart);
+  }
+  // Every device together is no faster than the cursor keys.
+  V.x = std::clamp(V.x, -SteerSpeed, SteerSpeed);
+  V.y = std::clamp(V.y, -SteerSpeed, SteerSpeed);
+}
+
+void TKeltoScreen::PressInput(const TInput &Input, bool Repeat) {
+  if (GlobalSystem == nullptr) return;
+  TSystem &S = *GlobalSystem;
+  const bool Typing = S.Executor->Active;
+  if (Typing && Input.Kind != TInputKind::Key) return;
+  TActionSet Actions = ActionsOf(Input);
+  const bool TypesCharacter = Input.Kind == TInputKind::Key && KeyTypesCharacter(Input.Code);
+  if (Input.Kind == TInputKind::Key) FKeyHeldPause = 0;
+  if (!Repeat) {
+    if (Has(Actions, TAction::Screenshot)) ScreenshotWanted = true;
+    // An input bound to Pause and MenuBack holds the point where it can, steps the menu
+    // otherwise.
+    if (Has(Actions, TAction::Pause) && !Typing && TogglePause()) {
+      Actions.reset(static_cast<size_t>(TAction::MenuBack));
+      if (TypesCharacter) FKeyHeldPause = Input.Code;
+    }
+  }
+  if (S.MenuShown) {
+    if (Has(Actions, TAction::MenuUp))
+      MoveMenuSelection(-1);
+    else if (Has(Actions, TAction::MenuDown))
+      MoveMenuSelection(1);
+  }
+  // A key that types a character acts through it (WMChar).
+  Actions &= TypedActions();
+  if (TypesCharacter || Typing || Actions.none()) return;
+  ActOnTyped(Actions);
+}
+
+void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
+  TSystem &S = *GlobalSystem;
+  try {
+    if (Has(Actions, TAction::Console)) S.Executor->Active = true;
+    if (Has(Actions, TAction::MenuBack)) {
+      if (S.MenuShown && S.Menu->Current->Parent != nullptr)
+        S.Menu->Back();
+      else
+        S.MenuShown = !S.MenuShown;
+    }
+    if (S.MenuShown) {
+      if (Has(Actions, TAction::MenuChoose)) {
+        S.Sound->PlaySound(MenuSound);
+        S.Menu->ChooseSelected();
+      }
+      return;
+    }
+    if (S.ShowingCredits) {
+      S.ShowingCredits = false;
+      S.MenuShown = true;
+    } else if (Has(Actions, TAction::Continue) && (S.RoundState != 0 || S.DemoMode)) {
+      S.Restart(false);
+    }
+  } catch (const std::exception &E) {
+    // Rebuilds are posted, so the game system is still the one we started with.
+    if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("Error: ") + E.what());
+  }
+}
+
+bool TKeltoScreen::TogglePause() {
+  if (GlobalSystem == nullptr || !GlobalSystem->TogglePause()) return false;
+  UpdateMouseCapture();
+  return true;
+}
+
+void TKeltoScreen::MoveMenuSelection(int Step) {
+  if (Step < 0)
+    GlobalSystem->Menu->SelectPrevious();
+  else
+    GlobalSystem->Menu->SelectNext();
+  GlobalSystem->Sound->PlaySound(MenuSound);
+}
+
+void TKeltoScreen::TypeCharacter(char Key) {
+  TMessage Message;
+  Message.Msg = WM_CHAR;
+  Message.WParam = static_cast<uint8_t>(Key);
+  WMChar(Message);
+}
+
+void TKeltoScreen::WMKeyDown(TMessage &Message) {
+  DefaultHandler(Message);
+  const uint32_t Key = Message.WParam & 0xFFFF;
+  Keys[Key] = true;
+  PressInput({TInputKind::Key, Key}, (Message.LParam & 0x40000000u) != 0);
+}
+
+void TKeltoScreen::WMKeyUp(TMessage &Message) {
+  DefaultHandler(Message);
+  Keys[Message.WParam & 0xFFFF] = false;
+}
+
+void TKeltoScreen::WMChar(TMessage &Message) {
+  if (GlobalSystem == nullptr) return;
+  TSystem &S = *GlobalSystem;
+  const char Key = static_cast<char>(Message.WParam & 0xFF);
+  if (S.Executor->Active) {
+    try {
+      S.Executor->KeyPress(Key);
+    } catch (const std::exception &E) {
+      if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("Error: ") + E.what());
+    }
+    return;
+  }
+  const uint32_t KeyCode = VirtualKeyOfCharacter(Key);
+  TActionSet Actions;
+  if (KeyCode != 0) Actions = ActionsOf({TInputKind::Key, KeyCode}) & TypedActions();
+  if (KeyCode != 0 && KeyCode == FKeyHeldPause) Actions.reset(static_cast<size_t>(TAction::MenuBack));
+  FKeyHeldPause = 0;
+  ActOnTyped(Actions);
+}
+
+void TKeltoScreen::WMMouseButton(TMessage &Message) {
+  uint32_t Button = MouseLeft;
+  if (Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_RBUTTONUP) Button = MouseRight;
+  if (Message.Msg == WM_MBUTTONDOWN || Message.Msg == WM_MBUTTONUP) Button = MouseMiddle;
+  const bool Down = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_MBUTTONDOWN;
+  MouseButtons[Button] = Down;
+  if (Down) PressInput({TInputKind::Mouse, Button}, false);
+}
+
+void TKeltoScreen::WMGamepadButtonDown(TMessage &Message) { PressInput({TInputKind::Pad, Message.WParam}, false); }
+
+void TKeltoScreen::UpdateMouseCapture() {
+  const TSystem *S = GlobalSystem;
+  const bool Wanted = S != nullptr && HandleAllocated() && WindowFocused && !WindowMinimised &&
+                      FControls->MouseSensitivity() > 0 && S->PointRunning() && S->TakesPlayInput() &&
+                      !S->ShowingCredits;
+  if (!Wanted) {
+    MouseMotionX = MouseMotionY = 0;
+    MouseLeadX = MouseLeadY = 0;
+  }
+  if (Wanted != MouseCaptured()) CaptureMouse(Handle(), Wanted);
+}
+
+void TKeltoScreen::WMActivate(TMessage &Message) {
+  WindowFocused = LoWord(Message.WParam) != WA_INACTIVE;
+  WindowMinimised = HiWord(Message.WParam) != 0;
+  if (GlobalSystem != nullptr && (WindowMinimised || (!WindowFocused && FControls->PauseOnFocusLoss())))
+    GlobalSystem->PauseRunningPoint();
+  UpdateMouseCapture();
+}
+
+void TKeltoScreen::WMInput(TMessage &Message) {
+  if (!MouseCaptured()) return;
+  MouseMotionX += SignedWord(LoWord(Message.LParam));
+  MouseMotionY += SignedWord(HiWord(Message.LParam));
+}
+
+void TKeltoScreen::WMGamepadRemoved(TMessage &Message) {
+  if (GlobalSystem != nullptr) GlobalSystem->PauseRunningPoint();
+  UpdateMouseCapture();
+}
+
