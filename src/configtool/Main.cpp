@@ -15,14 +15,14 @@ std::string Usage(const char *Argv0) {
       std::filesystem::path(Argv0 != nullptr ? Argv0 : "kelto3d-config").filename().string();
   const std::filesystem::path Folder = TRegistryStore::KeyFolder();
   return "Usage: " + Program + " [--help | --version]\n"
-         "Kelto3DConfig, the options dialog of the game Kelto3D: rendering, display and sound.\n"
-         "Without arguments the dialog opens; see kelto3d-config(6).\n"
+         "Kelto3DConfig, the options dialog of the game Kelto3D: rendering, display, sound and\n"
+         "controls. Without arguments the dialog opens; see kelto3d-config(6).\n"
          "\n"
          "  --help      show this text and exit\n"
          "  --version   show the version and exit\n"
          "\n"
          "Files it reads and writes (OK and Apply write them; the game only reads them):\n"
-         "  Options, WinOptions in ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/\n"
+         "  Options, WinOptions, Controls.ini in ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/\n"
          "         (here: " + (Folder.empty() ? std::string("(unknown)") : Folder.string()) + ")\n";
 }
 

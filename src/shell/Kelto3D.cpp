@@ -11,6 +11,7 @@
 #include "platform/DataFolder.h"
 #include "platform/ErrorBox.h"
 #include "platform/RegistryStore.h"
+#include "platform/Screenshot.h"
 #include "shell/WinKelto.h"
 
 namespace {
@@ -19,23 +20,45 @@ std::string ShownOrUnknown(const std::filesystem::path &Path) { return Path.empt
 
 std::string Usage(const char *Argv0) {
   const std::string Program = std::filesystem::path(Argv0 != nullptr ? Argv0 : "kelto3d").filename().string();
+  const std::filesystem::path Pictures = PicturesFolder();
   return "Usage: " + Program + " [--help | --version]\n"
          "Kelto3D, a 3D ball-and-paddle arcade game played inside a tube. Without arguments the\n"
-         "game starts; keys and console commands are listed in kelto3d(6).\n"
+         "game starts; kelto3d(6) tells more, and lists the console's commands.\n"
          "\n"
          "  --help      show this text and exit\n"
          "  --version   show the version and exit\n"
+         "\n"
+         "Controls:\n"
+         "  Cursor Up/Down, Enter, Escape   menu: move, choose, show or hide (gamepad: D-pad,\n"
+         "                                  A, B)\n"
+         "  Cursor keys, mouse              steer your paddle while a point runs (gamepad: left\n"
+         "                                  stick or D-pad)\n"
+         "  Space, left mouse button        next point after \"You lost!\" or \"You won!\"; take\n"
+         "                                  over from the demo (gamepad: A)\n"
+         "  P, Pause                        pause the point and continue it (gamepad: Start)\n"
+         "  F12                             save a screenshot (PNG; where: see below)\n"
+         "  C                               open the console; Enter runs the line\n"
+         "  A/Z, E/D, S/F                   free camera: forward/back, pitch, yaw (once\n"
+         "                                  AutoMoveCamera is off)\n"
          "\n"
          "Files it reads:\n"
          "  Data/  pictures, sounds and Music/*.mp3: below the current folder; when that has\n"
          "         none, beside the program; then <prefix>/share/kelto3d/Data from the program's\n"
          "         <prefix>/bin or <prefix>/games. This run uses: " + DataFolder().string() + "\n"
-         "  Options, WinOptions  settings written by kelto3d-config, never by the game, in\n"
-         "         ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/ (here: " +
+         "  Options, WinOptions, Controls.ini  settings written by kelto3d-config, never by\n"
+         "         the game, in ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/ (here: " +
          ShownOrUnknown(TRegistryStore::KeyFolder()) + ")\n"
+         "         Controls.ini is key=value lines: MouseSensitivity=1.0 (0 to 100, 0 = no\n"
+         "         mouse), Gamepad=true, PauseOnFocusLoss=true, MaxFrameRate=0 (0 to 1000, 0 =\n"
+         "         no cap), VSync=false; a value missing or not understood keeps its default\n"
          "  *.mp3  your own music, played with the game's, in\n"
          "         ${XDG_DATA_HOME:-~/.local/share}/Quiltmark/Kelto3D/Music/ (here: " +
-         ShownOrUnknown(UserMusicFolder()) + ")\n";
+         ShownOrUnknown(UserMusicFolder()) + ")\n"
+         "\n"
+         "Files it writes:\n"
+         "  Kelto3D-<date>_<time>.png  screenshots, in the Kelto3D folder of your pictures folder\n"
+         "         (XDG_PICTURES_DIR, else as user-dirs.dirs names it, else ~/Pictures; here: " +
+         ShownOrUnknown(Pictures.empty() ? Pictures : Pictures / "Kelto3D") + ")\n";
 }
 
 }  // namespace
