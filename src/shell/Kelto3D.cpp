@@ -50,7 +50,9 @@ std::string Usage(const char *Argv0) {
          ShownOrUnknown(TRegistryStore::KeyFolder()) + ")\n"
          "         Controls.ini is key=value lines: MouseSensitivity=1.0 (0 to 100, 0 = no\n"
          "         mouse), Gamepad=true, PauseOnFocusLoss=true, MaxFrameRate=0 (0 to 1000, 0 =\n"
-         "         no cap), VSync=false; a value missing or not understood keeps its default\n"
+         "         no cap), VSync=false; a value missing or not understood keeps its default;\n"
+         "         key bindings as Action=Key[, Key...] (SteerLeft=Left, Pause=P, Pause, ...;\n"
+         "         SDL key names, Mouse Left/Right/Middle) and PadAction=button (PadPause=start)\n"
          "  *.mp3  your own music, played with the game's, in\n"
          "         ${XDG_DATA_HOME:-~/.local/share}/Quiltmark/Kelto3D/Music/ (here: " +
          ShownOrUnknown(UserMusicFolder()) + ")\n"

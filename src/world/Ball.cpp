@@ -174,11 +174,14 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
   }
 
   // Face test, exact. A zero relative z velocity gives an infinite or NaN time, which
-  // fails the range test.
+  // fails the range test. A time a little below 0 is a ball on the face by rounding; at the
+  // speeds of the highest levels a hundred-thousandth of a ms is tens of units, so a ball
+  // counts as on the face only within a thousandth of a unit behind it.
   const bool Descending = FVelocity.z < 0;
   const float FaceZ = Descending ? Pad.FPosition.z + h + R : Pad.FPosition.z - h - R;
   const float t = (FaceZ - FPosition.z) / RelV.z;
-  if (t > -0.00001f && t < Info.Time + 0.00001f) {
+  const float Behind = std::min(0.00001f, WedgeTolerance / std::fabs(RelV.z));
+  if (t > -Behind && t < Info.Time + 0.00001f) {
     const TVector3 Dt = D(t);
     if (Dt.x * Dt.x + Dt.y * Dt.y <= r * r) {
       const TVector3 N = Vec3Make(0, 0, Descending ? 1.0f : -1.0f);
@@ -188,8 +191,8 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
 
   // Rim test, stepping; replaces a face contact only when it comes at least a sample earlier.
   // A ball leaving the paddle's plane is not tested against the rim, unless its way out
-  // would take its centre over the paddle's disc (a ball nearly in the plane swept into by
-  // the rim, or running into it sideways): it would go right through the paddle.
+  // would take its centre into the paddle (a ball nearly in the plane swept into by the
+  // rim, or running into it sideways): it would go right through the paddle.
   float T = Info.Time;
   TVector3 N{};
   if (RimTest(RelP, RelV, T, N, R + h, r) || RimSweepTest(RelP, RelV, T, N, R + h, r, h))

@@ -214,21 +214,28 @@ bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float
   return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, false);
 }
 
-bool CrossesTheDisc(const TVector3 &Q0, const TVector3 &V, float HalfThickness, float Radius) {
+bool EntersTheDisc(const TVector3 &Q0, const TVector3 &V, float HalfThickness, float Radius) {
   if (!(std::fabs(Q0.z) < HalfThickness) || V.z == 0) return false;
-  // While it is within HalfThickness of the plane ...
+  // While it is within HalfThickness of the plane: the solid is every point nearer the
+  // disc than HalfThickness. Looked at in 64 steps and at the nearest approach to the axis.
   const double Until = (HalfThickness - std::fabs(Q0.z)) / std::fabs(static_cast<double>(V.z));
-  if (!(Until > 0)) return false;
-  // ... its nearest approach to the axis.
+  if (!(Until > 0) || !std::isfinite(Until)) return false;
+  auto Inside = [&](double t) {
+    const double Rho = std::hypot(Q0.x + V.x * t, Q0.y + V.y * t);
+    const double Beside = std::max(0.0, Rho - Radius);
+    return std::hypot(Beside, Q0.z + V.z * t) < HalfThickness;
+  };
   const double a = static_cast<double>(V.x) * V.x + static_cast<double>(V.y) * V.y;
   const double b = static_cast<double>(Q0.x) * V.x + static_cast<double>(Q0.y) * V.y;
-  const double t = a > 0 ? std::clamp(-b / a, 0.0, Until) : 0.0;
-  return std::hypot(Q0.x + V.x * t, Q0.y + V.y * t) <= Radius;
+  if (Inside(a > 0 ? std::clamp(-b / a, 0.0, Until) : 0.0)) return true;
+  for (int k = 0; k <= 64; ++k)
+    if (Inside(Until * k / 64)) return true;
+  return false;
 }
 
 bool RimSweepTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius,
                   float HalfThickness) {
-  if (!(Q0.z * V.z > 0) || !CrossesTheDisc(Q0, V, HalfThickness, RingRadius)) return false;
+  if (!(Q0.z * V.z > 0) || !EntersTheDisc(Q0, V, HalfThickness, RingRadius)) return false;
   return RimSamples(Q0, V, T, N, TubeRadius, RingRadius, true);
 }
 

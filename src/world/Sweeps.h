@@ -28,12 +28,13 @@ bool CylinderCrossingByStepping(const TVector3 &P, const TVector3 &V, float &T, 
 bool RimTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius);
 
 // Whether a point starting at Q0 (relative to a disc of radius Radius in the plane z = 0)
-// with velocity V, moving along z, passes over the disc before it is HalfThickness from the
-// plane: a ball's centre going into the paddle on its way out of the paddle's slab.
-bool CrossesTheDisc(const TVector3 &Q0, const TVector3 &V, float HalfThickness, float Radius);
+// with velocity V, moving along z, comes nearer the disc than HalfThickness before it is that
+// far from the plane: a ball's centre going into the paddle on its way out of the paddle's
+// slab.
+bool EntersTheDisc(const TVector3 &Q0, const TVector3 &V, float HalfThickness, float Radius);
 
 // What RimTest passes over where it would let a ball through the paddle: a point moving away
-// from the plane (Q0.z * V.z > 0) whose path crosses the disc (CrossesTheDisc) meets the
+// from the plane (Q0.z * V.z > 0) whose path enters the paddle (EntersTheDisc) meets the
 // torus at the first sample t < T whose next position lies in it while V runs into the
 // torus's surface there: T := t, N := the torus's normal, true.
 bool RimSweepTest(const TVector3 &Q0, const TVector3 &V, float &T, TVector3 &N, float TubeRadius, float RingRadius,

@@ -8,7 +8,7 @@
 
 #include "../world_system/GLTestWindow.h"
 #include "engine/NewGeometry.h"
-#include "sound/SoundSystem.h"
+#include "RecordingSound.h"
 #include "world/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
@@ -16,13 +16,6 @@
 #include "world/ParticleSystems.h"
 
 namespace {
-
-// Silent (no options, so no audio thread); keeps every effect asked for.
-class TRecordingSound : public TSoundSystem {
- public:
-  void PlaySound(const std::string &FileName) override { Requests.push_back(FileName); }
-  std::vector<std::string> Requests;
-};
 
 struct TBounce {
   const char *Name;

@@ -12,7 +12,7 @@
 
 #include "../world_system/GLTestWindow.h"
 #include "engine/NewGeometry.h"
-#include "sound/SoundSystem.h"
+#include "RecordingSound.h"
 #include "world/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
@@ -103,13 +103,6 @@ TEST(Wedge, ABallBesideTheFarRimAndTheWallFliesOn) {
         << "frame " << Frame << ": the ball stands still";
   }
 }
-
-// Silent (no options, so no audio thread); keeps every sound asked for.
-class TRecordingSound : public TSoundSystem {
- public:
-  void PlaySound(const std::string &FileName) override { Requests.push_back(FileName); }
-  std::vector<std::string> Requests;
-};
 
 // The near paddle steered by a player (its velocity written before every frame, as the
 // game window does), the far one by the computer.

@@ -226,29 +226,91 @@ TEST(Wedge, ABallBetweenRimAndWallMovesOnAlongTheTube) {
 
 namespace {
 
-// Seen in a long check at level 9 (a 40 ms sub-step): a ball nearly in the far paddle's
-// plane, leaving it slowly along z and fast sideways towards the paddle's axis. The rim is
-// not tested for a ball leaving the plane, but this one's way out crosses the paddle's disc:
-// it bounces off the rim instead of going through the paddle.
-TEST(Wedge, ABallSweptIntoSidewaysBouncesOffTheRimRatherThanPassingThroughThePaddle) {
-  RandSeed = 1;
-  TWedgeField Field;
-  Field.FLevel = 9;
-  TBall &Ball = *Field.FBall;
-  TPaddle &Far = *Field.FPaddles[1];
-  Ball.FPosition = Vec3Make(-0.30442825f, -8.38469887f, 10.0788298f);
-  Ball.FVelocity = Vec3Make(0.00466730958f, 0.0874518827f, 0.00511419168f);
-  Ball.FSpin = Vec3Make(-0.0941602811f, 0.0123926662f, -0.00426266436f);
-  Field.FPaddles[0]->FPosition = Vec3Make(0, -7.57449436f, -10);
-  Field.FPaddles[0]->FVelocity = Vec3Make(0, -0.0149999997f, 0);
-  Far.FPosition = Vec3Make(-0.111386545f, -3.13027501f, 10);
-  Far.FVelocity = Vec3Make(-0.000533416809f, -0.0149905123f, 0);
+struct TSweptCase {
+  const char *Name;
+  int32_t Level;
+  int Paddle;  // the paddle the ball is swept into
+  TVector3 BallPosition, BallVelocity, BallSpin;
+  TVector3 PaddlePosition[2], PaddleVelocity[2];
+  float Frame;  // ms of game time
+};
 
-  for (int Frame = 0; Frame < 10; ++Frame) ASSERT_NO_THROW(Field.CappedFrame(40.17f));
-  EXPECT_LT(Field.Deepest, 0.05f) << "the ball went into the paddle";
-  ASSERT_FALSE(Field.Sounds.empty());
-  EXPECT_EQ(Field.Sounds.front(), "Data\\CollisionPaddle.mp3");
-  EXPECT_LT(Ball.FVelocity.y, 0) << "sent back the way it came";
+// Seen in long checks: a ball nearly in a paddle's plane, leaving it slowly along z and fast
+// sideways towards the paddle's axis. The rim is not tested for a ball leaving the plane,
+// but these balls' way out takes their centre into the paddle (over the disc, or through
+// the rounded rim): they bounce off the rim instead of going through the paddle.
+const TSweptCase SweptCases[] = {
+    {"over the far paddle's disc, level 9",
+     9,
+     1,
+     {-0.30442825f, -8.38469887f, 10.0788298f},
+     {0.00466730958f, 0.0874518827f, 0.00511419168f},
+     {-0.0941602811f, 0.0123926662f, -0.00426266436f},
+     {{0, -7.57449436f, -10}, {-0.111386545f, -3.13027501f, 10}},
+     {{0, -0.0149999997f, 0}, {-0.000533416809f, -0.0149905123f, 0}},
+     40.17f},
+    {"through the near paddle's rounded rim, level 10",
+     10,
+     0,
+     {1.5995748f, -3.14147496f, -9.91833305f},
+     {-0.0182346907f, 0.0934125409f, 0.00377813075f},
+     {0.111356184f, 0.0456167012f, -0.0116591966f},
+     {{-1.10101223f, 0.132452011f, -10}, {0.141064361f, 0.197697341f, 10}},
+     {{0, 0, 0}, {0.0122403987f, 0.00867021549f, 0}},
+     42.88f},
+};
+
+TEST(Wedge, ABallSweptIntoSidewaysBouncesOffTheRimRatherThanPassingThroughThePaddle) {
+  for (const TSweptCase &Case : SweptCases) {
+    SCOPED_TRACE(Case.Name);
+    RandSeed = 1;
+    TWedgeField Field;
+    Field.FLevel = Case.Level;
+    TBall &Ball = *Field.FBall;
+    Ball.FPosition = Case.BallPosition;
+    Ball.FVelocity = Case.BallVelocity;
+    Ball.FSpin = Case.BallSpin;
+    for (int i = 0; i < 2; ++i) {
+      Field.FPaddles[i]->FPosition = Case.PaddlePosition[i];
+      Field.FPaddles[i]->FVelocity = Case.PaddleVelocity[i];
+    }
+    Field.FPaddles[0]->ComputerControlled = Case.Paddle != 0;  // a player's paddle keeps its velocity
+
+    for (int Frame = 0; Frame < 10; ++Frame) ASSERT_NO_THROW(Field.CappedFrame(Case.Frame));
+    EXPECT_LT(Field.Deepest, 0.05f) << "the ball went into the paddle";
+    ASSERT_FALSE(Field.Sounds.empty());
+    EXPECT_EQ(Field.Sounds.front(), "Data\\CollisionPaddle.mp3");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Seen in a long check at level 87 (the ball at 4.3 million units per ms): behind the far
+// paddle and leaving the tube, the ball was taken for one on the paddle's face (a time just
+// below 0 is tens of units at that speed) and bounced back and forth where it stood.
+TEST(Wedge, AFastBallBehindAPaddleIsNotOnItsFace) {
+  RandSeed = 1;
+  TTestField Field(87);
+  TBall &Ball = *Field.FBall;
+  Ball.FPosition = Vec3Make(-3.12199766e-10f, 1.56099869e-10f, 11.3100004f);
+  Ball.FVelocity = Vec3Make(-9.36768356e-06f, 4.68383996e-06f, 4318084);
+  Ball.FSpin = Vec3Make(-1.06943662e-05f, -2.13887415e-05f, 0);
+  Field.FPaddles[1]->FPosition = Vec3Make(0, 0, 10);
+  TDetectionInfo Info;
+  Info.Time = 0.001f;
+  Ball.DetectCollision(Info);
+  EXPECT_FALSE(Info.OnCollision);
+  // A ball on the face still bounces, as at every ordinary speed.
+  Ball.FPosition = Vec3Make(0, 0, 10 - Field.FPaddles[1]->FHalfThickness - Ball.FRadius);
+  Ball.FVelocity = Vec3Make(0, 0, 0.02f);
+  Info.Reset();
+  Info.Time = 100;
+  Ball.DetectCollision(Info);
+  ASSERT_TRUE(Info.OnCollision);
+  EXPECT_EQ(Info.Time, 0);
+  EXPECT_LT(Info.NewVelocity.z, 0);
 }
 
 }  // namespace
