@@ -15,7 +15,7 @@ namespace {
 
 constexpr float CreditsFadeOut = 250;    // ms of real time
 constexpr float CreditsEnd = 8000;       // the text has risen out of view
-constexpr float CreditsFadeIn = 8250;    // the overlay is back
+constexpr float CreditsFadeIn = TSystem::CreditsLength;  // the overlay is back (Advance ends the credits)
 
 const std::string PausedText = "PAUSED";
 const std::string PausedSubText = "Press P to continue";
@@ -60,9 +60,6 @@ void TSystem::DrawOverlay() {
       return;
     } else if (C < CreditsFadeIn) {
       F = (C - CreditsEnd) * 0.004f;
-    } else {
-      ShowingCredits = false;
-      MenuShown = true;
     }
   }
 

@@ -519,10 +519,29 @@ TEST_F(OverlayTest, CreditsFadeTheOverlayAndRiseThroughTheView) {
       EXPECT_NEAR(Left, -4 * 0.03f, 1e-4);
     }
   }
-  S.CreditsTime = 8250;
-  CaptureOverlay();
-  EXPECT_FALSE(S.ShowingCredits);
-  EXPECT_TRUE(S.MenuShown);
+}
+
+TEST_F(OverlayTest, TheFrameThatRunsTheCreditsOutEndsThemAndDrawsTheMenu) {
+  TSystem &S = *System;
+  // Credits roll over a running point and over a held one alike.
+  for (const bool Held : {false, true}) {
+    S.Restart(false);
+    S.MessageText = "T";
+    S.SubText = "";
+    S.ShowCredits();
+    S.Paused = Held;
+    S.CreditsTime = 8200;
+    S.Advance(49);
+    EXPECT_TRUE(S.ShowingCredits) << "held " << Held << ": 1 ms before their end";
+    EXPECT_FALSE(S.MenuShown);
+    S.Advance(1);
+    EXPECT_FALSE(S.ShowingCredits) << "held " << Held << ": at 8250 ms";
+    EXPECT_TRUE(S.MenuShown);
+    // That frame draws the menu in place of the title.
+    for (const TPolygon &P : CaptureOverlay())
+      EXPECT_FALSE(std::fabs(P.MinX + 0.05f) < 1e-3f && std::fabs(P.MinY - 0.05f) < 1e-3f) << "held " << Held;
+    S.Paused = false;
+  }
 }
 
 }  // namespace
