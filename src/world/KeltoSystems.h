@@ -31,6 +31,7 @@ class TOutputMessages;
 class TKeltoExecutor;
 class TSoundSystem;
 class TKeltoOptions;
+class TBindings;
 
 class TSystem : public TBasicSystem {
  public:
@@ -79,6 +80,10 @@ class TSystem : public TBasicSystem {
 
   // The credits text, lines separated by CR LF.
   static const char *CreditsText();
+  // The line under "PAUSED": "Press P to continue" with P replaced by the name of the first
+  // input bound to Pause (keys and mouse buttons before controller buttons); the text as it
+  // stands without bindings or when Pause has no input with a name.
+  static std::string PausedSubText(const TBindings *Bindings);
 
   std::unique_ptr<TBall> Ball;
   std::unique_ptr<TWall> Walls;

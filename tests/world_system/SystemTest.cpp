@@ -11,10 +11,12 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "GLTestWindow.h"
 #include "engine/KeltoEngine.h"
+#include "options/Bindings.h"
 #include "options/KeltoOptions.h"
 #include "sound/SoundSystem.h"
 #include "sound/XAudioThreadPlayer.h"
@@ -541,6 +543,31 @@ TEST_F(OverlayTest, TheFrameThatRunsTheCreditsOutEndsThemAndDrawsTheMenu) {
     for (const TPolygon &P : CaptureOverlay())
       EXPECT_FALSE(std::fabs(P.MinX + 0.05f) < 1e-3f && std::fabs(P.MinY - 0.05f) < 1e-3f) << "held " << Held;
     S.Paused = false;
+  }
+}
+
+// The line under "PAUSED" names the key that continues: the system's own text while Pause
+// keeps its default keys, the first bound input's name once the player rebinds it.
+TEST(PausedSubTextTest, NamesTheFirstInputBoundToPause) {
+  EXPECT_EQ(TSystem::PausedSubText(nullptr), "Press P to continue");
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> Lines;
+    std::string Expected;
+  };
+  const Case Cases[] = {
+      {{}, "Press P to continue"},
+      {{{"PadPause", "x"}}, "Press P to continue"},
+      {{{"Pause", "Foo"}}, "Press P to continue"},  // refused: the default stays
+      {{{"Pause", "Space"}}, "Press Space to continue"},
+      {{{"Pause", "F5, P"}}, "Press F5 to continue"},
+      {{{"Pause", "Mouse Right"}}, "Press Mouse Right to continue"},
+      {{{"SteerLeft", "P"}}, "Press Pause to continue"},  // P taken from Pause's defaults
+  };
+  for (const Case &C : Cases) {
+    TBindings Bindings;
+    for (const auto &[Key, Value] : C.Lines) Bindings.ReadLine(Key, Value);
+    Bindings.Resolve();
+    EXPECT_EQ(TSystem::PausedSubText(&Bindings), C.Expected) << (C.Lines.empty() ? "defaults" : C.Lines[0].second);
   }
 }
 
