@@ -1,5 +1,5 @@
 // Event objects for the audio player thread and the audio callback, and a wait for any one
-// of several events. (The window's events from the system are translated in Window.cpp.)
+// of several events. (The window's events from the system become messages in EventTranslation.cpp.)
 //
 // An event is signalled or not. An auto-reset event is cleared by the wait that reports it;
 // a manual-reset event stays signalled until ResetEvent. SetEvent may be called from any

@@ -1,7 +1,6 @@
 #include "platform/Input.h"
 
-#include "platform/InputEvents.h"
-#include "platform/InputNames.h"
+#include "platform/EventTranslation.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 
@@ -35,32 +34,6 @@ SDL_JoystickID OpenGamepad(int DeviceIndex) {
   return Instance;
 }
 
-uint32_t ButtonOf(uint8_t Button) {
-  switch (Button) {
-    case SDL_CONTROLLER_BUTTON_A: return gbA;
-    case SDL_CONTROLLER_BUTTON_B: return gbB;
-    case SDL_CONTROLLER_BUTTON_X: return gbX;
-    case SDL_CONTROLLER_BUTTON_Y: return gbY;
-    case SDL_CONTROLLER_BUTTON_BACK: return gbBack;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return gbGuide;
-    case SDL_CONTROLLER_BUTTON_START: return gbStart;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return gbLeftStick;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return gbRightStick;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return gbLeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return gbRightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return gbDPadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return gbDPadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return gbDPadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return gbDPadRight;
-    default: return gbOther;
-  }
-}
-
-// Value held to 16 bits, as the low or high word of a message parameter.
-uint32_t Signed16Word(int Value) { return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(Value, -32768, 32767))); }
-
-uint32_t ClientPoint(int X, int Y) { return MakeLong(Signed16Word(X), Signed16Word(Y)); }
-
 float AxisValue(SDL_GameController *Controller, SDL_GameControllerAxis Axis) {
   // -32768 .. 32767; both ends count as full deflection.
   return std::clamp(SDL_GameControllerGetAxis(Controller, Axis) / 32767.0f, -1.0f, 1.0f);
@@ -93,6 +66,16 @@ bool EnableGamepads(bool Enable) {
 
 bool GamepadsEnabled() { return GamepadsOn; }
 
+SDL_JoystickID OpenAddedGamepad(int DeviceIndex) { return GamepadsOn ? OpenGamepad(DeviceIndex) : -1; }
+
+bool CloseRemovedGamepad(SDL_JoystickID Instance) {
+  if (!GamepadOpen(Instance)) return false;
+  CloseGamepad(Instance);
+  return true;
+}
+
+bool GamepadOpen(SDL_JoystickID Instance) { return Gamepads.count(Instance) != 0; }
+
 int GamepadCount() { return static_cast<int>(Gamepads.size()); }
 
 TGamepadState ReadGamepads() {
@@ -120,66 +103,4 @@ bool GamepadButtonHeld(uint32_t Button) {
 bool SetSwapInterval(bool On) {
   if (SDL_GL_GetCurrentContext() == nullptr) return false;
   return SDL_GL_SetSwapInterval(On ? 1 : 0) == 0;
-}
-
-void TranslateInputEvent(const SDL_Event &Event, const TInputQueue &Queue) {
-  switch (Event.type) {
-    case SDL_WINDOWEVENT: {
-      const uint32_t Id = Event.window.windowID;
-      SDL_Window *Window = SDL_GetWindowFromID(Id);
-      const uint32_t Flags = Window != nullptr ? SDL_GetWindowFlags(Window) : 0;
-      const uint32_t Minimised = (Flags & SDL_WINDOW_MINIMIZED) != 0 ? 1 : 0;
-      const uint32_t Focus = (Flags & SDL_WINDOW_INPUT_FOCUS) != 0 ? WA_ACTIVE : WA_INACTIVE;
-      switch (Event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: Queue.ToWindow(Id, WM_ACTIVATE, MakeLong(WA_ACTIVE, Minimised), 0); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: Queue.ToWindow(Id, WM_ACTIVATE, MakeLong(WA_INACTIVE, Minimised), 0); break;
-        case SDL_WINDOWEVENT_MINIMIZED: Queue.ToWindow(Id, WM_ACTIVATE, MakeLong(WA_INACTIVE, 1), 0); break;
-        case SDL_WINDOWEVENT_RESTORED: Queue.ToWindow(Id, WM_ACTIVATE, MakeLong(Focus, 0), 0); break;
-        default: break;
-      }
-      break;
-    }
-    case SDL_MOUSEMOTION:
-      if (Event.motion.which == SDL_TOUCH_MOUSEID) break;
-      if (SDL_GetRelativeMouseMode() == SDL_TRUE)
-        Queue.ToWindow(Event.motion.windowID, WM_INPUT, 0, ClientPoint(Event.motion.xrel, Event.motion.yrel));
-      else
-        Queue.ToWindow(Event.motion.windowID, WM_MOUSEMOVE, 0, ClientPoint(Event.motion.x, Event.motion.y));
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    {
-      if (Event.button.which == SDL_TOUCH_MOUSEID) break;
-      const bool Down = Event.type == SDL_MOUSEBUTTONDOWN;
-      uint32_t Msg = 0;
-      switch (Event.button.button) {
-        case SDL_BUTTON_LEFT: Msg = Down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-        case SDL_BUTTON_RIGHT: Msg = Down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-        case SDL_BUTTON_MIDDLE: Msg = Down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-        default: break;
-      }
-      if (Msg != 0) Queue.ToWindow(Event.button.windowID, Msg, 0, ClientPoint(Event.button.x, Event.button.y));
-      break;
-    }
-    case SDL_CONTROLLERDEVICEADDED: {
-      if (!GamepadsOn) break;
-      const SDL_JoystickID Instance = OpenGamepad(Event.cdevice.which);  // a device index here
-      if (Instance >= 0) Queue.ToAll(WM_GAMEPADADDED, 0, static_cast<uint32_t>(Instance));
-      break;
-    }
-    case SDL_CONTROLLERDEVICEREMOVED: {
-      const SDL_JoystickID Instance = Event.cdevice.which;  // an instance number here
-      if (Gamepads.count(Instance) == 0) break;
-      CloseGamepad(Instance);
-      Queue.ToAll(WM_GAMEPADREMOVED, 0, static_cast<uint32_t>(Instance));
-      break;
-    }
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-      if (Gamepads.count(Event.cbutton.which) == 0) break;
-      Queue.ToAll(Event.type == SDL_CONTROLLERBUTTONDOWN ? WM_GAMEPADBUTTONDOWN : WM_GAMEPADBUTTONUP,
-                  ButtonOf(Event.cbutton.button), static_cast<uint32_t>(Event.cbutton.which));
-      break;
-    default: break;
-  }
 }

@@ -1,10 +1,10 @@
 // Pointer capture, game controllers and swap synchronisation: the input and display
 // services beyond the keyboard that the game window uses.
 //
-// Their events reach the windows as messages (Messages.h): WM_ACTIVATE for focus and
-// minimising, WM_INPUT for relative mouse motion while the pointer is captured,
-// WM_MOUSEMOVE and WM_LBUTTONDOWN/UP otherwise, and the WM_GAMEPAD... messages for the
-// controllers that EnableGamepads opened. Main thread only.
+// Their events reach the windows as messages (Messages.h), made in EventTranslation.cpp:
+// WM_ACTIVATE for focus and minimising, WM_INPUT for relative mouse motion while the
+// pointer is captured, WM_MOUSEMOVE and WM_LBUTTONDOWN/UP otherwise, and the
+// WM_GAMEPAD... messages for the controllers that EnableGamepads opened. Main thread only.
 #pragma once
 
 #include <cstdint>

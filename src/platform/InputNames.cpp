@@ -1,6 +1,6 @@
 #include "platform/InputNames.h"
 
-#include "platform/InputEvents.h"
+#include "platform/EventTranslation.h"
 #include "platform/Keyboard.h"
 #include "platform/Messages.h"
 

@@ -1,9 +1,8 @@
 #include "platform/Window.h"
 
+#include "platform/EventTranslation.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
-#include "platform/InputEvents.h"
-#include "platform/Keyboard.h"
 
 #include <SDL.h>
 
@@ -19,8 +18,6 @@ namespace {
 
 // The key under which an SDL window keeps a pointer to its TPlatformWindow.
 constexpr const char *WindowDataKey = "TPlatformWindow";
-// Set in an SDL user event's data2 above the 32 LParam bits: WParam is a string ticket.
-constexpr uint64_t CarriesStringFlag = uint64_t(1) << 32;
 
 std::mutex LiveWindowsLock;
 std::map<uint32_t, TPlatformWindow *> LiveWindows;  // by Id; referring, not owning
@@ -32,14 +29,9 @@ std::mutex PostedStringsLock;
 std::map<uint32_t, std::string> PostedStrings;
 uint32_t NextTicket = 1;
 
-std::deque<TQueuedMessage> Translated;  // messages made from system events, not yet taken
+std::deque<TQueuedMessage> Translated;  // messages made from SDL's events, not yet taken
 
 std::optional<SDL_DisplayMode> FullscreenMode;
-
-uint32_t PostedEventType() {
-  static const uint32_t Type = SDL_RegisterEvents(1);
-  return Type;
-}
 
 void SetQueueHints() {
   static const bool Done = [] {
@@ -151,91 +143,18 @@ void Queue(TPlatformWindow *Window, uint32_t Msg, uint32_t WParam, uint32_t LPar
   Translated.push_back(Queued);
 }
 
-// Key-downs that produce a character without any text input, as TranslateMessage does.
-uint32_t ControlCharacter(uint32_t VirtualKey) {
-  switch (VirtualKey) {
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_RETURN: return 13;
-    case VK_ESCAPE: return 27;
-    default: return 0;
-  }
-}
-
-// Mouse, focus and controller events go to Input.cpp, which queues through these.
-const TInputQueue &InputQueue() {
-  static const TInputQueue Queues{
+// Where EventTranslation.cpp puts the messages it makes of each system event.
+const TMessageSink &TranslatedSink() {
+  static const TMessageSink Sink{
       [](uint32_t SystemWindowId, uint32_t Msg, uint32_t WParam, uint32_t LParam) {
         Queue(FromSystemId(SystemWindowId), Msg, WParam, LParam);
       },
       [](uint32_t Msg, uint32_t WParam, uint32_t LParam) {
         std::lock_guard Guard(LiveWindowsLock);
         for (auto &[Id, Window] : LiveWindows) Queue(Window, Msg, WParam, LParam);
-      }};
-  return Queues;
-}
-
-void TranslateEvent(const SDL_Event &Event) {
-  if (Event.type == PostedEventType()) {
-    TQueuedMessage Queued;
-    Queued.WindowId = Event.user.windowID;
-    Queued.Message.Msg = static_cast<uint32_t>(Event.user.code);
-    Queued.Message.WParam = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Event.user.data1));
-    const uint64_t Data2 = reinterpret_cast<uintptr_t>(Event.user.data2);
-    Queued.Message.LParam = static_cast<uint32_t>(Data2);
-    Queued.CarriesString = (Data2 & CarriesStringFlag) != 0;
-    Translated.push_back(Queued);
-    return;
-  }
-  switch (Event.type) {
-    case SDL_QUIT: {
-      // An interrupt or a session ending: every window is asked to close.
-      std::lock_guard Guard(LiveWindowsLock);
-      for (auto &[Id, Window] : LiveWindows) Queue(Window, WM_CLOSE, 0, 0);
-      break;
-    }
-    case SDL_WINDOWEVENT: {
-      TPlatformWindow *Window = FromSystemId(Event.window.windowID);
-      switch (Event.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED: Queue(Window, WM_PAINT, 0, 0); break;
-        case SDL_WINDOWEVENT_CLOSE: Queue(Window, WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          if (Window != nullptr) {
-            int Width = 0, Height = 0;
-            Window->GetClientSize(Width, Height);
-            const uint32_t Flags = SDL_GetWindowFlags(Window->SystemWindow());
-            const uint32_t Kind = (Flags & SDL_WINDOW_MAXIMIZED) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED;
-            Queue(Window, WM_SIZE, Kind, MakeLong(static_cast<uint32_t>(Width), static_cast<uint32_t>(Height)));
-          }
-          break;
-        default: TranslateInputEvent(Event, InputQueue()); break;
-      }
-      break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      TPlatformWindow *Window = FromSystemId(Event.key.windowID);
-      const uint32_t VirtualKey = VirtualKeyFromSDL(Event.key.keysym.sym, Event.key.keysym.scancode);
-      if (Window == nullptr || VirtualKey == 0) break;
-      // LParam: repeat count 1; bit 30 the key was down before; bit 31 it is being released.
-      uint32_t LParam = 1;
-      if (Event.type == SDL_KEYUP) LParam |= 0xC0000000u;
-      else if (Event.key.repeat != 0) LParam |= 0x40000000u;
-      Queue(Window, Event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, VirtualKey, LParam);
-      if (Event.type == SDL_KEYDOWN) {
-        const uint32_t Char = ControlCharacter(VirtualKey);
-        if (Char != 0) Queue(Window, WM_CHAR, Char, 1);
-      }
-      break;
-    }
-    case SDL_TEXTINPUT: {
-      TPlatformWindow *Window = FromSystemId(Event.text.windowID);
-      for (const char Char : Utf8ToWindows1252(Event.text.text))
-        Queue(Window, WM_CHAR, static_cast<unsigned char>(Char), 1);
-      break;
-    }
-    default: TranslateInputEvent(Event, InputQueue()); break;
-  }
+      },
+      [](const TQueuedMessage &Queued) { Translated.push_back(Queued); }};
+  return Sink;
 }
 
 bool PostEvent(TPlatformWindow *Window, uint32_t Msg, uint32_t WParam, uint32_t LParam, bool CarriesString) {
@@ -250,12 +169,7 @@ bool PostEvent(TPlatformWindow *Window, uint32_t Msg, uint32_t WParam, uint32_t 
       return false;
     }
   }
-  SDL_Event Event{};
-  Event.type = PostedEventType();
-  Event.user.windowID = WindowId;
-  Event.user.code = static_cast<int32_t>(Msg);
-  Event.user.data1 = reinterpret_cast<void *>(static_cast<uintptr_t>(WParam));
-  Event.user.data2 = reinterpret_cast<void *>(static_cast<uintptr_t>(LParam | (CarriesString ? CarriesStringFlag : 0)));
+  SDL_Event Event = PostedEvent(WindowId, Msg, WParam, LParam, CarriesString);
   return SDL_PushEvent(&Event) == 1;
 }
 
@@ -428,7 +342,7 @@ bool PeekMessage(TQueuedMessage &Out) {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
     SDL_Event Event;
     if (SDL_PollEvent(&Event) == 0) return false;
-    TranslateEvent(Event);
+    TranslateEvent(Event, TranslatedSink());
   }
   Out = Translated.front();
   Translated.pop_front();
@@ -444,7 +358,7 @@ bool WaitMessage(int TimeoutMilliseconds) {
   if (Got == 0) return false;
   // The event's messages join the queue behind any taken before; an event that stands
   // for no message still ends the wait.
-  TranslateEvent(Event);
+  TranslateEvent(Event, TranslatedSink());
   return true;
 }
 

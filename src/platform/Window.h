@@ -3,7 +3,8 @@
 // A window hands every message addressed to it to its procedure as a TMessage with the
 // Windows numbers (Messages.h). Input from the system and messages posted with
 // PostMessage wait in one process-wide queue; PeekMessage takes one message at a time
-// without waiting and DispatchMessage delivers it.
+// without waiting and DispatchMessage delivers it. What each system event becomes is
+// decided in EventTranslation.cpp.
 //
 // Handles are plain pointers that are null when there is nothing: a window is owned by
 // whoever created it (std::unique_ptr), a rendering context likewise. The "device

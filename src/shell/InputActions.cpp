@@ -202,8 +202,7 @@ void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
       return;
     }
     if (S.ShowingCredits) {
-      S.ShowingCredits = false;
-      S.MenuShown = true;
+      S.EndCredits();
     } else if (Has(Actions, TAction::Continue) && (S.RoundState != 0 || S.DemoMode)) {
       S.Restart(false);
     }

@@ -29,8 +29,8 @@ class TSystem;
 class TWinKeltoOptions;
 class TControlOptions;
 
-// The window's own messages. WParam of WM_SETGLDRIVER names the driver (see
-// PostDriverName); WM_SETSTENCILBITS carries the new stencil bits in WParam;
+// The window's own messages. WParam of WM_SETGLDRIVER is the ticket of the driver's name
+// (PostStringMessage, redeemed with TakePostedString); WM_SETSTENCILBITS carries the new stencil bits in WParam;
 // WM_SETFULLSCREEN carries 1 (fullscreen) or 0 (a window) in WParam.
 inline constexpr uint32_t WM_SETGLDRIVER = WM_USER + 2;
 inline constexpr uint32_t WM_SETSTENCILBITS = WM_USER + 3;

@@ -1,5 +1,6 @@
 // The game system: construction and teardown, levels, scores and the state of play.
-// The frame update is in Update.cpp, the drawing in Render.cpp and Overlay.cpp.
+// What a frame advances is in Pause.cpp (Advance), the simulation in Update.cpp, the
+// drawing in Render.cpp and Overlay.cpp.
 #include "world/KeltoSystems.h"
 
 #include <cmath>
@@ -229,6 +230,11 @@ void TSystem::ShowCredits() {
   ShowingCredits = true;
   MenuShown = false;
   CreditsTime = 0;
+}
+
+void TSystem::EndCredits() {
+  ShowingCredits = false;
+  MenuShown = true;
 }
 
 void TSystem::QuitGame() { Executor->ExecuteLine("Quit"); }

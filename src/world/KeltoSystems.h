@@ -31,6 +31,7 @@ class TOutputMessages;
 class TKeltoExecutor;
 class TSoundSystem;
 class TKeltoOptions;
+class TBindings;
 
 class TSystem : public TBasicSystem {
  public:
@@ -74,9 +75,15 @@ class TSystem : public TBasicSystem {
   void NewGame();
   void ShowCredits();
   void QuitGame();
+  // Back from the credits to the menu (their time ran out, or the player pressed a key).
+  void EndCredits();
 
   // The credits text, lines separated by CR LF.
   static const char *CreditsText();
+  // The line under "PAUSED": "Press P to continue" with P replaced by the name of the first
+  // input bound to Pause (keys and mouse buttons before controller buttons); the text as it
+  // stands without bindings or when Pause has no input with a name.
+  static std::string PausedSubText(const TBindings *Bindings);
 
   std::unique_ptr<TBall> Ball;
   std::unique_ptr<TWall> Walls;
@@ -102,6 +109,9 @@ class TSystem : public TBasicSystem {
   int32_t Wins = 0;
   bool ShowingCredits = false;
   float CreditsTime = 0;  // real (unscaled) ms since the credits started
+  // Real ms the credits run: the overlay fades out, the text rises out of view, the
+  // overlay fades back in.
+  static constexpr float CreditsLength = 8250;
   std::unique_ptr<TBackground> Background;
   // A running point is held: the game window stops advancing the world, the view is dimmed
   // and "PAUSED" shows. Only set while a point runs; every Restart clears it.
@@ -114,7 +124,8 @@ class TSystem : public TBasicSystem {
   // the game is paused afterwards.
   bool PauseRunningPoint();
   // One frame of DeltaTime real ms: Update, or, while a point is held, only the credits'
-  // clock (credits chosen over a held point still roll).
+  // clock (credits chosen over a held point still roll); credits that have run their
+  // CreditsLength end here, so the frame draws the menu they return to.
   void Advance(float DeltaTime);
   // Steering and the free camera take input: no point is held, no menu or console is shown.
   bool TakesPlayInput() const;

@@ -2,7 +2,10 @@
 // x from -0.6213 to 0.6213 and y from -0.4142 to 0.4142).
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "options/Bindings.h"
+#include "options/Controls.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
 #include "world/KeltoExecutor.h"
@@ -15,10 +18,10 @@ namespace {
 
 constexpr float CreditsFadeOut = 250;    // ms of real time
 constexpr float CreditsEnd = 8000;       // the text has risen out of view
-constexpr float CreditsFadeIn = 8250;    // the overlay is back
+constexpr float CreditsFadeIn = TSystem::CreditsLength;  // the overlay is back (Advance ends the credits)
 
 const std::string PausedText = "PAUSED";
-const std::string PausedSubText = "Press P to continue";
+const std::string PausedSubTextDefault = "Press P to continue";
 
 void TextColour(float Alpha) { glColor4f(1.0f, 0.9f, 1.0f, Alpha); }
 
@@ -36,6 +39,21 @@ const char *TSystem::CreditsText() {
          "Quality assurance:\r\n"
          "Everyone who played it\r\n"
          "\r\n";
+}
+
+std::string TSystem::PausedSubText(const TBindings *Bindings) {
+  if (Bindings == nullptr) return PausedSubTextDefault;
+  const std::vector<TInput> Inputs = Bindings->Inputs(TAction::Pause);
+  if (Inputs.empty()) return PausedSubTextDefault;
+  // A key's name is a search through SDL's key table: kept for the next frame.
+  static TInput Named;
+  static std::string Name;
+  if (Name.empty() || !(Named == Inputs.front())) {
+    Named = Inputs.front();
+    Name = InputName(Named);
+  }
+  if (Name.empty()) return PausedSubTextDefault;
+  return "Press " + Name + " to continue";
 }
 
 void TSystem::DrawOverlay() {
@@ -60,16 +78,13 @@ void TSystem::DrawOverlay() {
       return;
     } else if (C < CreditsFadeIn) {
       F = (C - CreditsEnd) * 0.004f;
-    } else {
-      ShowingCredits = false;
-      MenuShown = true;
     }
   }
 
   if (!MenuShown) {
     // A point only pauses while it runs, when the title texts are empty.
     const std::string &Title = Paused ? PausedText : MessageText;
-    const std::string &Sub = Paused ? PausedSubText : SubText;
+    const std::string Sub = Paused ? PausedSubText(GlobalControls != nullptr ? &GlobalControls->Bindings() : nullptr) : SubText;
     glLoadIdentity();
     glTranslatef(0, 0, -1);
     glScalef(0.1f, 0.1f, 1);

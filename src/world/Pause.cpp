@@ -1,4 +1,4 @@
-// Holding a running point, and what a held game still advances.
+// Holding a running point, and what a frame advances, held or not.
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 
@@ -19,11 +19,9 @@ bool TSystem::PauseRunningPoint() {
 }
 
 void TSystem::Advance(float DeltaTime) {
-  if (!Paused) {
-    Update(DeltaTime);
-    return;
-  }
-  CreditsTime += DeltaTime;  // credits chosen over a held point still roll
+  if (!Paused) Update(DeltaTime);
+  else CreditsTime += DeltaTime;  // credits chosen over a held point still roll
+  if (ShowingCredits && CreditsTime >= CreditsLength) EndCredits();
 }
 
 bool TSystem::TakesPlayInput() const { return !Paused && !MenuShown && !Executor->Active; }

@@ -11,10 +11,12 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "GLTestWindow.h"
 #include "engine/KeltoEngine.h"
+#include "options/Bindings.h"
 #include "options/KeltoOptions.h"
 #include "sound/SoundSystem.h"
 #include "sound/XAudioThreadPlayer.h"
@@ -519,10 +521,54 @@ TEST_F(OverlayTest, CreditsFadeTheOverlayAndRiseThroughTheView) {
       EXPECT_NEAR(Left, -4 * 0.03f, 1e-4);
     }
   }
-  S.CreditsTime = 8250;
-  CaptureOverlay();
-  EXPECT_FALSE(S.ShowingCredits);
-  EXPECT_TRUE(S.MenuShown);
+}
+
+TEST_F(OverlayTest, TheFrameThatRunsTheCreditsOutEndsThemAndDrawsTheMenu) {
+  TSystem &S = *System;
+  // Credits roll over a running point and over a held one alike.
+  for (const bool Held : {false, true}) {
+    S.Restart(false);
+    S.MessageText = "T";
+    S.SubText = "";
+    S.ShowCredits();
+    S.Paused = Held;
+    S.CreditsTime = 8200;
+    S.Advance(49);
+    EXPECT_TRUE(S.ShowingCredits) << "held " << Held << ": 1 ms before their end";
+    EXPECT_FALSE(S.MenuShown);
+    S.Advance(1);
+    EXPECT_FALSE(S.ShowingCredits) << "held " << Held << ": at 8250 ms";
+    EXPECT_TRUE(S.MenuShown);
+    // That frame draws the menu in place of the title.
+    for (const TPolygon &P : CaptureOverlay())
+      EXPECT_FALSE(std::fabs(P.MinX + 0.05f) < 1e-3f && std::fabs(P.MinY - 0.05f) < 1e-3f) << "held " << Held;
+    S.Paused = false;
+  }
+}
+
+// The line under "PAUSED" names the key that continues: the system's own text while Pause
+// keeps its default keys, the first bound input's name once the player rebinds it.
+TEST(PausedSubTextTest, NamesTheFirstInputBoundToPause) {
+  EXPECT_EQ(TSystem::PausedSubText(nullptr), "Press P to continue");
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> Lines;
+    std::string Expected;
+  };
+  const Case Cases[] = {
+      {{}, "Press P to continue"},
+      {{{"PadPause", "x"}}, "Press P to continue"},
+      {{{"Pause", "Foo"}}, "Press P to continue"},  // refused: the default stays
+      {{{"Pause", "Space"}}, "Press Space to continue"},
+      {{{"Pause", "F5, P"}}, "Press F5 to continue"},
+      {{{"Pause", "Mouse Right"}}, "Press Mouse Right to continue"},
+      {{{"SteerLeft", "P"}}, "Press Pause to continue"},  // P taken from Pause's defaults
+  };
+  for (const Case &C : Cases) {
+    TBindings Bindings;
+    for (const auto &[Key, Value] : C.Lines) Bindings.ReadLine(Key, Value);
+    Bindings.Resolve();
+    EXPECT_EQ(TSystem::PausedSubText(&Bindings), C.Expected) << (C.Lines.empty() ? "defaults" : C.Lines[0].second);
+  }
 }
 
 }  // namespace
