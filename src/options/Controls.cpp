@@ -49,6 +49,23 @@ bool FrameRateInRange(int32_t Value) { return Value >= 0 && Value <= TControlOpt
 
 const char *BooleanText(bool Value) { return Value ? "true" : "false"; }
 
+// The shortest '.' decimal that ParseDecimal reads back as exactly Value, whatever the locale;
+// a whole number keeps a ".0". Value must be finite. The text grows until it fits: a tiny
+// value such as 1e-32 takes 34 characters, the smallest denormal 47.
+std::string DecimalText(float Value) {
+  std::string Text(16, '\0');
+  for (;;) {
+    const auto [End, Error] = std::to_chars(Text.data(), Text.data() + Text.size(), Value, std::chars_format::fixed);
+    if (Error == std::errc()) {
+      Text.resize(static_cast<size_t>(End - Text.data()));
+      break;
+    }
+    Text.resize(Text.size() * 2);
+  }
+  if (Text.find('.') == std::string::npos) Text += ".0";
+  return Text;
+}
+
 }  // namespace
 
 TControlOptions::TControlOptions() {
@@ -138,17 +155,11 @@ void TControlOptions::LoadFromText(std::string_view Text) {
 }
 
 std::string TControlOptions::SaveToText() const {
-  // Enough digits that the value reads back exactly, without a locale's separator.
-  char Sensitivity[32];
-  const auto Written = std::to_chars(Sensitivity, Sensitivity + sizeof Sensitivity, FMouseSensitivity,
-                                     std::chars_format::fixed);
-  std::string SensitivityText(Sensitivity, Written.ptr);
-  if (SensitivityText.find('.') == std::string::npos) SensitivityText += ".0";
   return "# Kelto3D controls, written by Kelto3DConfig. One key=value a line; '#' or ';' starts\n"
          "# a comment. A missing or unreadable line takes its default.\n"
          "\n"
          "# Paddle speed per pixel of mouse motion, 0 to 100 (1.0 = standard, 0 = no mouse steering).\n"
-         "MouseSensitivity=" + SensitivityText + "\n"
+         "MouseSensitivity=" + DecimalText(FMouseSensitivity) + "\n"
          "\n"
          "# Steer and use the menu with a game controller: true or false.\n"
          "Gamepad=" + BooleanText(FGamepad) + "\n"

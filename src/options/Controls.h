@@ -52,6 +52,8 @@ class TControlOptions : public TComponent {
   void Save() const;
   // Every value from Text, defaults for what it does not give validly. Never raises.
   void LoadFromText(std::string_view Text);
+  // The file Save writes. LoadFromText reads every value back exactly: the sensitivity is
+  // written in the fewest decimals that give the same float, however small (1.0 as "1.0").
   std::string SaveToText() const;
   // Back to the defaults.
   void Clear();

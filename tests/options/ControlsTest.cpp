@@ -2,8 +2,12 @@
 // with its comments, and the store's whole-file replacement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "TempConfig.h"
@@ -94,6 +98,53 @@ TEST_F(ControlsTest, SaveWritesCommentedLinesThatReadBackTheSame) {
   TControlOptions Again;  // reads the file
   ExpectValues(Again, {0.1f, false, true, 75, true}, Text);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Controls.ini"}) << "no temporary file is left";
+}
+
+TEST_F(ControlsTest, EverySensitivityIsWrittenSoThatItReadsBackAsTheSameValue) {
+  const auto Written = [](const TControlOptions &C) {
+    const std::string Text = C.SaveToText();
+    const size_t Start = Text.find("\nMouseSensitivity=") + 18;
+    return Text.substr(Start, Text.find('\n', Start) - Start);
+  };
+  const auto ExpectReadBack = [&](float Value, const std::string &What) {
+    TControlOptions Controls;
+    Controls.SetMouseSensitivity(Value);
+    TControlOptions Again;
+    Again.LoadFromText(Controls.SaveToText());
+    EXPECT_EQ(std::bit_cast<uint32_t>(Again.MouseSensitivity()), std::bit_cast<uint32_t>(Value))
+        << What << " written as " << Written(Controls);
+  };
+  struct Case {
+    float Value;
+    const char *Text;
+  };
+  const Case Cases[] = {
+      {0, "0.0"},
+      {1, "1.0"},
+      {100, "100.0"},
+      {std::nextafter(100.0f, 0.0f), "99.99999"},  // just under the limit
+      {0.1f, "0.1"},
+      {2.75f, "2.75"},
+      {0.000001f, "0.000001"},
+      {1e-32f, "0.00000000000000000000000000000001"},  // too long for the old 32-character buffer
+      {std::numeric_limits<float>::min(), "0.000000000000000000000000000000000000011754944"},
+      {std::nextafter(std::numeric_limits<float>::min(), 0.0f), "0.000000000000000000000000000000000000011754942"},
+      {std::numeric_limits<float>::denorm_min(), "0.000000000000000000000000000000000000000000001"},
+  };
+  for (const Case &C : Cases) {
+    TControlOptions Controls;
+    Controls.LoadFromText(std::string("MouseSensitivity=") + C.Text + "\n");
+    EXPECT_EQ(std::bit_cast<uint32_t>(Controls.MouseSensitivity()), std::bit_cast<uint32_t>(C.Value)) << C.Text;
+    EXPECT_EQ(Written(Controls), C.Text);
+    ExpectReadBack(C.Value, C.Text);
+  }
+  // The first, middle and last value of every power of two from the denormals up to 100: every
+  // length the written text can take.
+  for (float Low = std::numeric_limits<float>::denorm_min(); Low <= TControlOptions::MaxMouseSensitivity; Low *= 2) {
+    const float High = std::min(std::nextafter(Low * 2, 0.0f), TControlOptions::MaxMouseSensitivity);
+    for (const float Value : {Low, std::nextafter(Low, High), Low + (High - Low) / 3, High})
+      ExpectReadBack(Value, std::to_string(std::bit_cast<uint32_t>(Value)));
+  }
 }
 
 TEST_F(ControlsTest, AFailedSaveNamesTheFileAndLeavesWhatWasThere) {
