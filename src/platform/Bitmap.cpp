@@ -15,6 +15,10 @@ constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
 // Wider or taller than this is not a picture the game could use as a texture.
 constexpr int64_t MaxDimension = 65535;
+// A run-length stream of a few bytes may describe a picture of any size (its end code leaves
+// the rest blank), and the picture is expanded before it is read: one of more pixels than this
+// (8192 x 8192) is refused rather than taking gigabytes for a file of a few bytes.
+constexpr uint64_t MaxRunLengthPixels = uint64_t{1} << 26;
 
 [[noreturn]] void NotValid() { throw EInvalidGraphic("Bitmap image is not valid"); }
 
@@ -212,6 +216,7 @@ void TBitmap::LoadFromBytes(std::span<const uint8_t> Bytes) {
     std::vector<uint8_t> Expanded;
     if (RunLengths) {
       if (PixelOffset < Info + HeaderSize || !In.Has(PixelOffset, 0)) NotValid();
+      if (static_cast<uint64_t>(Width) * static_cast<uint64_t>(Height) > MaxRunLengthPixels) NotValid();
       // The stream's length, when the header gives one, bounds it; otherwise it runs to the end of the file.
       const uint32_t StreamSize = In.U32(Info + 20);
       std::span<const uint8_t> Stream = Bytes.subspan(PixelOffset);

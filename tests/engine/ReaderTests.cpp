@@ -445,6 +445,9 @@ TEST(BitmapReader, ExpandsRunLengthEncodedPalettes) {
       {"escape cut short", 2, 1, 8, {0}},
       {"literal cut short", 4, 1, 8, {0, 4, 1, 2}},
       {"RLE4 run past the stored row's end", 3, 1, 4, {9, 0x11, 0, 1}},
+      // A few bytes must not make the reader expand gigabytes (found by fuzzing).
+      {"65535 x 65535 pixels ended at once", 65535, 65535, 8, {0, 1}},
+      {"8193 x 8192 pixels ended at once", 8193, 8192, 8, {0, 1}},
   };
   for (const auto &C : Bad) {
     TBitmap B;

@@ -313,9 +313,11 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
       }
       // The wall's sample one ms ahead may lie beyond the tube's end, where a crossing is
       // passed over (the ball leaves through the end): checked only where it cannot.
-      // Above level 25 a millisecond's travel can be wider than a paddle's rim: its samples
-      // may miss a ball flying through the paddle. Counted there, once a passage.
-      if (CentreIn && Level <= 25) Fault = "the ball's centre inside a paddle";
+      // A ball faster than a paddle's rim is wide (2.6 units) a millisecond may fly over the
+      // rim between two of its samples, into the disc beside the face it has already passed:
+      // counted, once a passage. Slower, its centre never gets in.
+      const bool Sampled = Vec3Length(Before.Velocity) <= 2 * (B.FRadius + S.Paddles[0]->FHalfThickness);
+      if (CentreIn && Sampled) Fault = "the ball's centre inside a paddle";
       if (CentreIn && !WasIn) ++FastThroughPaddle;
       WasIn = CentreIn;
       if (std::fabs(B.FPosition.z) + std::fabs(B.FVelocity.z) <= S.Walls->FHalfLength) {
@@ -354,7 +356,7 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
   std::printf("%d runs, %.2f simulated hours, %.0f frames, %ld points; %lld contacts, %ld asked for a sound (%.1f %%), "
               "%lld bursts (%.1f %% of the sounds); deepest into a paddle %.4f, into the wall %.5f; "
               "live sparks at a run's end at most %d, pool at most %d slots; ball still for at most %d frames; "
-              "above level 25 its centre flew into a paddle %ld times\n",
+              "faster than the rim is wide a ms, its centre flew into a paddle %ld times\n",
               Runs, GameMs / 3600000, Frames, Points, static_cast<long long>(Contacts), Sounds,
               Contacts > 0 ? 100.0 * static_cast<double>(Sounds) / static_cast<double>(Contacts) : 0.0,
               static_cast<long long>(Bursts),
