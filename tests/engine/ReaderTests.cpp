@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Textures.h"
@@ -445,9 +446,6 @@ TEST(BitmapReader, ExpandsRunLengthEncodedPalettes) {
       {"escape cut short", 2, 1, 8, {0}},
       {"literal cut short", 4, 1, 8, {0, 4, 1, 2}},
       {"RLE4 run past the stored row's end", 3, 1, 4, {9, 0x11, 0, 1}},
-      // A few bytes must not make the reader expand gigabytes (found by fuzzing).
-      {"65535 x 65535 pixels ended at once", 65535, 65535, 8, {0, 1}},
-      {"8193 x 8192 pixels ended at once", 8193, 8192, 8, {0, 1}},
   };
   for (const auto &C : Bad) {
     TBitmap B;
@@ -458,6 +456,17 @@ TEST(BitmapReader, ExpandsRunLengthEncodedPalettes) {
       EXPECT_STREQ(E.what(), "Bitmap image is not valid") << C.What;
     }
     EXPECT_EQ(B.Width(), 0) << C.What;
+  }
+
+  // A few bytes must not make the reader expand gigabytes (found by fuzzing): a run-length
+  // picture of more than 8192 x 8192 pixels is refused, whatever its stream.
+  for (const auto &[Width, Height] : {std::pair{65535u, 65535u}, std::pair{8193u, 8192u}}) {
+    std::vector<uint8_t> Huge = MakeRleBmp(2, 1, 8, {0, 1});
+    Put32(Huge, 18, Width);
+    Put32(Huge, 22, Height);
+    TBitmap B;
+    EXPECT_THROW(B.LoadFromBytes(Huge), EInvalidGraphic) << Width << " x " << Height;
+    EXPECT_EQ(B.Width(), 0);
   }
 
   // Run-length encoding with the wrong depth or stored top-down is not a Windows bitmap.
