@@ -17,8 +17,9 @@ constexpr uint32_t BI_BITFIELDS = 3;
 constexpr int64_t MaxDimension = 65535;
 // A run-length stream of a few bytes may describe a picture of any size (its end code leaves
 // the rest blank), and the picture is expanded before it is read: one of more pixels than this
-// (8192 x 8192) is refused rather than taking gigabytes for a file of a few bytes.
-constexpr uint64_t MaxRunLengthPixels = uint64_t{1} << 26;
+// (2048 x 2048, sixteen times the game's largest picture) is refused rather than taking
+// gigabytes and seconds for a file of a few bytes.
+constexpr uint64_t MaxRunLengthPixels = uint64_t{1} << 22;
 
 [[noreturn]] void NotValid() { throw EInvalidGraphic("Bitmap image is not valid"); }
 

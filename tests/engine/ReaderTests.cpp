@@ -459,8 +459,8 @@ TEST(BitmapReader, ExpandsRunLengthEncodedPalettes) {
   }
 
   // A few bytes must not make the reader expand gigabytes (found by fuzzing): a run-length
-  // picture of more than 8192 x 8192 pixels is refused, whatever its stream.
-  for (const auto &[Width, Height] : {std::pair{65535u, 65535u}, std::pair{8193u, 8192u}}) {
+  // picture of more than 2048 x 2048 pixels is refused, whatever its stream.
+  for (const auto &[Width, Height] : {std::pair{65535u, 65535u}, std::pair{65374u, 767u}, std::pair{2049u, 2048u}}) {
     std::vector<uint8_t> Huge = MakeRleBmp(2, 1, 8, {0, 1});
     Put32(Huge, 18, Width);
     Put32(Huge, 22, Height);
