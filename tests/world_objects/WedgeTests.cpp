@@ -178,21 +178,26 @@ const TPinchCase PinchCases[] = {
      65},
 };
 
+// Puts the ball and both paddles where Case recorded them.
+void Place(TWedgeField &Field, const TPinchCase &Case) {
+  RandSeed = 1;
+  Field.FLevel = Case.Level;
+  Field.FBall->FPosition = Case.BallPosition;
+  Field.FBall->FVelocity = Case.BallVelocity;
+  Field.FBall->FSpin = Case.BallSpin;
+  for (int i = 0; i < 2; ++i) {
+    Field.FPaddles[i]->FPosition = Case.PaddlePosition[i];
+    Field.FPaddles[i]->FVelocity = Case.PaddleVelocity[i];
+  }
+}
+
 TEST(Wedge, ABallBetweenRimAndWallMovesOnAlongTheTube) {
   for (const TPinchCase &Case : PinchCases) {
     SCOPED_TRACE(Case.Name);
-    RandSeed = 1;
     TWedgeField Field;
-    Field.FLevel = Case.Level;
+    Place(Field, Case);
     TBall &Ball = *Field.FBall;
     TPaddle &Pad = *Field.FPaddles[Case.Paddle];
-    Ball.FPosition = Case.BallPosition;
-    Ball.FVelocity = Case.BallVelocity;
-    Ball.FSpin = Case.BallSpin;
-    for (int i = 0; i < 2; ++i) {
-      Field.FPaddles[i]->FPosition = Case.PaddlePosition[i];
-      Field.FPaddles[i]->FVelocity = Case.PaddleVelocity[i];
-    }
     const TVector3 RelP = Vec3Sub(Ball.FPosition, Pad.FPosition);
     ASSERT_LT(Overlap(RelP, Pad), 0) << "the case starts with the ball clear of the paddle";
     ASSERT_GT(Overlap(RelP, Pad), -Vec3Length(Vec3Sub(Ball.FVelocity, Pad.FVelocity))) << "and within a sample's travel of its rim";
@@ -226,20 +231,12 @@ TEST(Wedge, ABallBetweenRimAndWallMovesOnAlongTheTube) {
 
 namespace {
 
-struct TSweptCase {
-  const char *Name;
-  int32_t Level;
-  int Paddle;  // the paddle the ball is swept into
-  TVector3 BallPosition, BallVelocity, BallSpin;
-  TVector3 PaddlePosition[2], PaddleVelocity[2];
-  float Frame;  // ms of game time
-};
 
 // Seen in long checks: a ball nearly in a paddle's plane, leaving it slowly along z and fast
 // sideways towards the paddle's axis. The rim is not tested for a ball leaving the plane,
 // but these balls' way out takes their centre into the paddle (over the disc, or through
 // the rounded rim): they bounce off the rim instead of going through the paddle.
-const TSweptCase SweptCases[] = {
+const TPinchCase SweptCases[] = {
     {"over the far paddle's disc, level 9",
      9,
      1,
@@ -261,19 +258,10 @@ const TSweptCase SweptCases[] = {
 };
 
 TEST(Wedge, ABallSweptIntoSidewaysBouncesOffTheRimRatherThanPassingThroughThePaddle) {
-  for (const TSweptCase &Case : SweptCases) {
+  for (const TPinchCase &Case : SweptCases) {
     SCOPED_TRACE(Case.Name);
-    RandSeed = 1;
     TWedgeField Field;
-    Field.FLevel = Case.Level;
-    TBall &Ball = *Field.FBall;
-    Ball.FPosition = Case.BallPosition;
-    Ball.FVelocity = Case.BallVelocity;
-    Ball.FSpin = Case.BallSpin;
-    for (int i = 0; i < 2; ++i) {
-      Field.FPaddles[i]->FPosition = Case.PaddlePosition[i];
-      Field.FPaddles[i]->FVelocity = Case.PaddleVelocity[i];
-    }
+    Place(Field, Case);
     Field.FPaddles[0]->ComputerControlled = Case.Paddle != 0;  // a player's paddle keeps its velocity
 
     for (int Frame = 0; Frame < 10; ++Frame) ASSERT_NO_THROW(Field.CappedFrame(Case.Frame));
