@@ -305,7 +305,8 @@ void TNetSession::HandleInput(const TNetInput &Input) {
   // The sender starts at what it believes we hold, never beyond it; its tick is at most a
   // delay and one ahead of ours (it waits for our inputs), its inputs another delay and one
   // beyond that; it acknowledges only what we sent.
-  const bool Window = Input.FirstTick <= RemoteEnd && Input.FirstTick + Count <= FTick + 2 * static_cast<uint32_t>(FDelay) + 2;
+  const uint64_t Last = uint64_t{Input.FirstTick} + Count, Furthest = uint64_t{FTick} + 2 * static_cast<uint64_t>(FDelay) + 2;
+  const bool Window = Input.FirstTick <= RemoteEnd && Last <= Furthest;
   if (!Window || Input.Received > LocalEnd) {
     Bad();
     return;
@@ -350,7 +351,7 @@ void TNetSession::HandleChecksum(const TNetChecksum &Checksum) {
   // The sender is at most a delay and one tick ahead of us; a tick we compared already
   // comes only once.
   const bool Valid = Checksum.Tick > 0 && Checksum.Tick % NetTicksPerChecksum == 0 &&
-                     Checksum.Tick <= FTick + static_cast<uint32_t>(FDelay) + 1 && FTheirs.count(Checksum.Tick) == 0 &&
+                     uint64_t{Checksum.Tick} <= uint64_t{FTick} + static_cast<uint64_t>(FDelay) + 1 && FTheirs.count(Checksum.Tick) == 0 &&
                      (FMine.count(Checksum.Tick) > 0 || Checksum.Tick > FTick);
   if (!Valid) {
     Bad();
