@@ -110,6 +110,7 @@ void TNetSession::Poll(uint32_t NowMs) {
   if (FPhase == TNetPhase::Measuring) {
     const bool Enough = FPongs >= MeasurePongs || (FPongs > 0 && Elapsed(NowMs, FMeasuringSince, MeasureMs));
     if (Enough) {
+      FCounters.DelayRoundTripMs = FCounters.LongestRoundTripMs;
       FDelay = FSetup.Delay > 0 ? std::clamp(FSetup.Delay, NetMinDelay, NetMaxDelay)
                                 : InputDelayForRoundTrip(FCounters.LongestRoundTripMs);
       Send(TNetWelcome{NetProtocolVersion, FSetup.Version, FLevel, static_cast<uint8_t>(FDelay), FSeed},

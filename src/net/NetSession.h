@@ -85,6 +85,7 @@ struct TNetCounters {
   uint64_t ChecksumsCompared = 0;
   uint32_t RoundTripMs = 0;  // the last one measured
   uint32_t LongestRoundTripMs = 0;
+  uint32_t DelayRoundTripMs = 0;  // host: the longest before the welcome, which sized the delay
 };
 
 // The messages a match ends with, as the player reads them.

@@ -91,9 +91,13 @@ bool TEnetTransport::Service(TNetEvent &Event) {
   // enet_host_service sends what is due (resends, acknowledgements) before it reads.
   while (enet_host_service(FHost->Host, &E, 0) > 0) {
     switch (E.type) {
-      case ENET_EVENT_TYPE_CONNECT:
-        Event = {TNetEvent::TKind::Connected, E.peer->data ? THost::IdOf(E.peer) : FHost->Adopt(E.peer), {}};
+      case ENET_EVENT_TYPE_CONNECT: {
+        // Our own call is known already; a caller (in a slot ENet may have used before) is new.
+        const auto Known = FHost->Peers.find(THost::IdOf(E.peer));
+        const bool Ours = Known != FHost->Peers.end() && Known->second == E.peer;
+        Event = {TNetEvent::TKind::Connected, Ours ? Known->first : FHost->Adopt(E.peer), {}};
         return true;
+      }
       case ENET_EVENT_TYPE_RECEIVE: {
         const uint32_t Id = THost::IdOf(E.peer);
         Event = {TNetEvent::TKind::Received, Id, std::vector<uint8_t>(E.packet->data, E.packet->data + E.packet->dataLength)};

@@ -107,7 +107,7 @@ TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) {
   std::printf("%.1f game minutes in %.1f s: input delay %d ticks (%.0f ms) from a round trip of %u ms at most while "
               "measuring; last round trips %u / %u ms, longest %u / %u ms; stalled ticks %llu / %llu; score %d:%d; "
               "relay forwarded %ld, lost %ld, doubled %ld, overtaken %ld\n",
-              Minutes, WallSeconds, S.Host->Session->Delay(), S.Host->Session->Delay() * NetTickMs, H.LongestRoundTripMs,
+              Minutes, WallSeconds, S.Host->Session->Delay(), S.Host->Session->Delay() * NetTickMs, H.DelayRoundTripMs,
               H.RoundTripMs, J.RoundTripMs, H.LongestRoundTripMs, J.LongestRoundTripMs,
               static_cast<unsigned long long>(H.StallTicks), static_cast<unsigned long long>(J.StallTicks),
               S.Host->Sim.ScoreThen[0], S.Host->Sim.ScoreThen[1], S.Relay->Forwarded, S.Relay->Dropped,
@@ -158,6 +158,21 @@ TEST(NetSession, ASilentPeerEndsTheMatchAfterFiveSeconds) {
     EXPECT_EQ(Talker.Session->EndMessage(), NetTextLeft);
     EXPECT_GE(Waited, 4.9);
     EXPECT_LE(Waited, 6.0);
+  }
+}
+
+TEST(NetSession, AHostIsJoinedByNameAndIPv6IsRefusedClearly) {
+  auto Listening = TEnetTransport::Listen(0, true);
+  const uint16_t Port = Listening->Port();
+  TMatchSide Host(TNetRole::Host, std::move(Listening), NetTestSetup(Version), 12);
+  TMatchSide Join(TNetRole::Join, TEnetTransport::Connect(ParseJoinAddress("localhost:" + std::to_string(Port))),
+                  NetTestSetup(Version), 13);
+  EXPECT_TRUE(RunFrames({&Host, &Join}, [&] { return Host.Sim.Ticks >= 100 && Join.Sim.Ticks >= 100; }, 10s));
+  try {
+    TEnetTransport::Connect(ParseJoinAddress("[::1]:" + std::to_string(Port)));
+    ADD_FAILURE() << "IPv6 accepted";
+  } catch (const ENetError &E) {
+    EXPECT_EQ(E.Message(), "Cannot join [::1]:" + std::to_string(Port) + ": this game's network library speaks IPv4 only");
   }
 }
 
@@ -295,8 +310,10 @@ TEST(NetSession, AThirdProgramIsTurnedAwayAndTheMatchGoesOn) {
   EXPECT_GE(S.Host->Sim.Ticks - From, 400u);  // the match ran on meanwhile
   EXPECT_GE(ExpectSameWorlds(S.Host->Sim, S.Join->Sim), 6u);
   EXPECT_EQ(S.Host->Session->Counters().BadPackets, 0u);
-  std::printf("plain loopback: input delay %d ticks from a round trip of %u ms at most; stalled ticks %llu / %llu\n",
-              S.Host->Session->Delay(), S.Host->Session->Counters().LongestRoundTripMs,
+  std::printf("plain loopback: input delay %d ticks from a round trip of %u ms at most while measuring (%u ms in play); "
+              "stalled ticks %llu / %llu\n",
+              S.Host->Session->Delay(), S.Host->Session->Counters().DelayRoundTripMs,
+              S.Host->Session->Counters().LongestRoundTripMs,
               static_cast<unsigned long long>(S.Host->Session->Counters().StallTicks),
               static_cast<unsigned long long>(S.Join->Session->Counters().StallTicks));
 }
