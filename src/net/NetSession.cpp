@@ -16,8 +16,9 @@ constexpr uint32_t PlayPingMs = 500;
 constexpr uint32_t InputResendMs = 10;
 // Real time a stall may bank for catching up afterwards, ms; the rest is lost.
 constexpr float MaxBudgetMs = 100;
-// A checksum of ours not matched by the other side's this many ticks later means the other
-// side has stopped sending them: out of step.
+// A checksum of ours not matched by the other side's more than this many ticks later (looked
+// at with every checksum, once a second) means the other side has stopped sending them: out
+// of step.
 constexpr uint32_t ChecksumOverdueTicks = 1000;
 
 bool Elapsed(uint32_t NowMs, uint32_t SinceMs, uint32_t Ms) { return static_cast<uint32_t>(NowMs - SinceMs) >= Ms; }

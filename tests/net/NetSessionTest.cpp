@@ -131,6 +131,34 @@ TEST(NetSession, WorldsThatDriftApartEndTheMatchOnBothSides) {
   EXPECT_LE(S.Join->Sim.Ticks, 300u);
 }
 
+// Passes everything but checksums on.
+class TNoChecksumTransport : public TNetTransport {
+ public:
+  explicit TNoChecksumTransport(std::unique_ptr<TNetTransport> Inner) : FInner(std::move(Inner)) {}
+  bool Service(TNetEvent &Event) override { return FInner->Service(Event); }
+  void Send(uint32_t Peer, std::span<const uint8_t> Data, TNetDelivery Delivery) override {
+    if (Data.empty() || Data[0] != static_cast<uint8_t>(TNetPacketType::Checksum)) FInner->Send(Peer, Data, Delivery);
+  }
+  void Disconnect(uint32_t Peer) override { FInner->Disconnect(Peer); }
+  void Flush() override { FInner->Flush(); }
+
+ private:
+  std::unique_ptr<TNetTransport> FInner;
+};
+
+TEST(NetSession, APeerThatNeverSendsItsChecksumsIsOutOfStep) {
+  TSides S(NetTestSetup(Version), 8, false, [](std::unique_ptr<TNetTransport> Inner) -> std::unique_ptr<TNetTransport> {
+    return std::make_unique<TNoChecksumTransport>(std::move(Inner));
+  });
+  ASSERT_TRUE(S.Run([&] { return S.Host->Session->Phase() == TNetPhase::Ended; }, 20s));
+  EXPECT_EQ(S.Host->Session->EndMessage(), NetTextOutOfStep);
+  // At the first second's checksum more than ten seconds of game after the first one that
+  // found no answer.
+  EXPECT_EQ(S.Host->Sim.Ticks, 1200u);
+  EXPECT_TRUE(S.Run([&] { return S.Join->Session->Phase() == TNetPhase::Ended; }, 5s));
+  EXPECT_EQ(S.Join->Session->EndMessage(), NetTextOutOfStep);
+}
+
 TEST(NetSession, AnotherVersionIsRefusedOnBothSidesAndTheHostWaitsOn) {
   TSides S(NetTestSetup("0.9-other"), 2, false);
   ASSERT_TRUE(S.Run([&] { return S.Join->Session->Phase() == TNetPhase::Ended; }, 10s));
