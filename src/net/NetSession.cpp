@@ -1,0 +1,432 @@
+#include "net/NetSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Measuring: pings this often (ms) until this many pongs came back, or for at most
+// MeasureMs with at least one.
+constexpr uint32_t MeasurePingMs = 50;
+constexpr int MeasurePongs = 5;
+constexpr uint32_t MeasureMs = 1000;
+// While playing: a ping this often (ms), and our inputs at least this often even when
+// nothing new is scheduled (acknowledgements, resends).
+constexpr uint32_t PlayPingMs = 500;
+constexpr uint32_t InputResendMs = 10;
+// Real time a stall may bank for catching up afterwards, ms; the rest is lost.
+constexpr float MaxBudgetMs = 100;
+// A checksum of ours not matched by the other side's more than this many ticks later (looked
+// at with every checksum, once a second) means the other side has stopped sending them: out
+// of step.
+constexpr uint32_t ChecksumOverdueTicks = 1000;
+
+bool Elapsed(uint32_t NowMs, uint32_t SinceMs, uint32_t Ms) { return static_cast<uint32_t>(NowMs - SinceMs) >= Ms; }
+
+TTickInput Clamped(const TTickInput &In) {
+  const auto Axis = [](float V) { return std::isnan(V) ? 0.0f : std::clamp(V, -NetSteeringBound, NetSteeringBound); };
+  return {Axis(In.X), Axis(In.Y), static_cast<uint8_t>(In.Flags & NetInputKnownFlags)};
+}
+
+}  // namespace
+
+int InputDelayForRoundTrip(uint32_t RoundTripMs) {
+  const auto TwoTicks = static_cast<uint32_t>(2 * NetTickMs);
+  const auto Ticks = static_cast<int>((std::min<uint32_t>(RoundTripMs, 100000) + TwoTicks - 1) / TwoTicks) + 2;
+  return std::clamp(Ticks, NetMinDelay, NetMaxDelay);
+}
+
+std::string NetTextOtherVersion(const std::string &Version, uint16_t Protocol) {
+  std::string Text = "The other player runs version " + Version;
+  if (Protocol != NetProtocolVersion) Text += " (network protocol " + std::to_string(Protocol) + ")";
+  return Text;
+}
+
+TNetSession::TNetSession(TNetRole Role, std::unique_ptr<TNetTransport> Transport, const TNetSetup &Setup,
+                         uint32_t NowMs)
+    : FRole(Role), FTransport(std::move(Transport)), FSetup(Setup), FLastHeard(NowMs) {
+  if (!ValidNetVersion(Setup.Version)) throw ENetError("The game's version cannot be sent: " + Setup.Version);
+  FLevel = std::clamp(Setup.Level, NetMinLevel, NetMaxLevel);
+  FSetup.Level = FLevel;
+  FSeed = Setup.Seed;
+}
+
+TNetSession::~TNetSession() {
+  if (FPhase != TNetPhase::Ended && FPeer != 0) Leave();
+}
+
+void TNetSession::Send(const TNetPacket &Packet, TNetDelivery Delivery) {
+  if (FPeer == 0) return;
+  const std::vector<uint8_t> Bytes = EncodePacket(Packet);
+  FTransport->Send(FPeer, Bytes, Delivery);
+}
+
+void TNetSession::End(const std::string &Message) {
+  if (FPhase == TNetPhase::Ended) return;
+  FPhase = TNetPhase::Ended;
+  FEndMessage = Message;
+  if (FPeer != 0) FTransport->Disconnect(FPeer);
+  FPeer = 0;
+}
+
+void TNetSession::Leave() {
+  if (FPhase == TNetPhase::Ended) return;
+  Send(TNetBye{TNetByeReason::Quit}, TNetDelivery::Reliable);
+  End(NetTextYouLeft);
+}
+
+void TNetSession::Poll(uint32_t NowMs) {
+  TNetEvent Event;
+  while (FPhase != TNetPhase::Ended && FTransport->Service(Event)) Handle(Event, NowMs);
+  if (FPhase == TNetPhase::Ended) return;
+
+  // Callers the host will not take, silent for too long.
+  for (auto It = FStrangers.begin(); It != FStrangers.end();) {
+    if (Elapsed(NowMs, It->second, NetSilenceMs)) {
+      FTransport->Disconnect(It->first);
+      ++FCounters.TurnedAway;
+      It = FStrangers.erase(It);
+    } else {
+      ++It;
+    }
+  }
+
+  if (Elapsed(NowMs, FLastHeard, NetSilenceMs)) {
+    if (FRole == TNetRole::Join) {
+      End(FPhase == TNetPhase::Waiting && FPeer == 0 ? NetTextNoAnswer : NetTextLeft);
+      return;
+    }
+    if (FPhase == TNetPhase::Waiting) {
+      // A caller that never said hello: let it go and wait for the next.
+      if (FPeer != 0) {
+        FTransport->Disconnect(FPeer);
+        FPeer = 0;
+      }
+    } else {
+      End(NetTextLeft);
+      return;
+    }
+  }
+
+  if (FPhase == TNetPhase::Measuring) {
+    const bool Enough = FPongs >= MeasurePongs || (FPongs > 0 && Elapsed(NowMs, FMeasuringSince, MeasureMs));
+    if (Enough) {
+      FCounters.DelayRoundTripMs = FCounters.LongestRoundTripMs;
+      FDelay = FSetup.Delay > 0 ? std::clamp(FSetup.Delay, NetMinDelay, NetMaxDelay)
+                                : InputDelayForRoundTrip(FCounters.LongestRoundTripMs);
+      Send(TNetWelcome{NetProtocolVersion, FSetup.Version, FLevel, static_cast<uint8_t>(FDelay), FSeed},
+           TNetDelivery::Reliable);
+      StartPlaying(NowMs);
+    } else if (Elapsed(NowMs, FLastPing, MeasurePingMs)) {
+      FLastPing = NowMs;
+      Send(TNetPing{NowMs}, TNetDelivery::Unreliable);
+    }
+  }
+  if (FPhase == TNetPhase::Playing) {
+    if (Elapsed(NowMs, FLastPing, PlayPingMs)) {
+      FLastPing = NowMs;
+      Send(TNetPing{NowMs}, TNetDelivery::Unreliable);
+    }
+    SendInputs(NowMs);
+  }
+  FTransport->Flush();
+}
+
+void TNetSession::Handle(const TNetEvent &Event, uint32_t NowMs) {
+  if (Event.Peer != FPeer || FPeer == 0) {
+    if (FRole == TNetRole::Join) {
+      // The joiner's only peer is the host it called.
+      if (Event.Kind == TNetEvent::TKind::Connected && FPeer == 0 && FPhase == TNetPhase::Waiting) {
+        FPeer = Event.Peer;
+        FLastHeard = NowMs;
+        Send(TNetHello{NetProtocolVersion, FSetup.Version, FSetup.Level}, TNetDelivery::Reliable);
+      } else if (Event.Kind == TNetEvent::TKind::Disconnected && FPeer == 0) {
+        End(NetTextNoAnswer);
+      }
+      return;
+    }
+    if (Event.Kind == TNetEvent::TKind::Connected && FPeer == 0 && FPhase == TNetPhase::Waiting) {
+      FPeer = Event.Peer;
+      FLastHeard = NowMs;
+      return;
+    }
+    if (Event.Kind == TNetEvent::TKind::Connected) {
+      FStrangers[Event.Peer] = NowMs;
+      return;
+    }
+    HandleStranger(Event);
+    return;
+  }
+
+  switch (Event.Kind) {
+    case TNetEvent::TKind::Connected:
+      return;
+    case TNetEvent::TKind::Disconnected:
+      FPeer = 0;
+      if (FRole == TNetRole::Host && FPhase == TNetPhase::Waiting) return;  // wait for the next caller
+      End(NetTextLeft);
+      return;
+    case TNetEvent::TKind::Received:
+      break;
+  }
+  const std::optional<TNetPacket> Packet = DecodePacket(Event.Data);
+  if (!Packet) {
+    Bad();
+    return;
+  }
+  FLastHeard = NowMs;
+  HandlePacket(*Packet, NowMs);
+}
+
+void TNetSession::HandleStranger(const TNetEvent &Event) {
+  const auto Found = FStrangers.find(Event.Peer);
+  if (Found == FStrangers.end()) return;
+  if (Event.Kind == TNetEvent::TKind::Disconnected) {
+    FStrangers.erase(Found);
+    ++FCounters.TurnedAway;
+    return;
+  }
+  const std::optional<TNetPacket> Packet = DecodePacket(Event.Data);
+  if (!Packet || !std::holds_alternative<TNetHello>(*Packet)) {
+    Bad();
+  } else {
+    const std::vector<uint8_t> Bytes = EncodePacket(TNetRefuse{TNetRefusal::Busy, FSetup.Version});
+    FTransport->Send(Event.Peer, Bytes, TNetDelivery::Reliable);
+  }
+  // One packet is all a caller gets to send before it is let go.
+  FTransport->Disconnect(Event.Peer);
+  FStrangers.erase(Found);
+  ++FCounters.TurnedAway;
+}
+
+void TNetSession::HandlePacket(const TNetPacket &Packet, uint32_t NowMs) {
+  if (const auto *Ping = std::get_if<TNetPing>(&Packet)) {
+    Send(TNetPong{Ping->Stamp}, TNetDelivery::Unreliable);
+  } else if (const auto *Pong = std::get_if<TNetPong>(&Packet)) {
+    // Only a stamp of ours from the last few seconds times a round trip.
+    const uint32_t RoundTrip = NowMs - Pong->Stamp;
+    if (FPhase == TNetPhase::Waiting || RoundTrip > NetSilenceMs) {
+      Bad();
+      return;
+    }
+    FCounters.RoundTripMs = RoundTrip;
+    FCounters.LongestRoundTripMs = std::max(FCounters.LongestRoundTripMs, RoundTrip);
+    ++FPongs;
+  } else if (const auto *Hello = std::get_if<TNetHello>(&Packet)) {
+    HandleHello(*Hello, NowMs);
+  } else if (const auto *Welcome = std::get_if<TNetWelcome>(&Packet)) {
+    HandleWelcome(*Welcome, NowMs);
+  } else if (const auto *Refuse = std::get_if<TNetRefuse>(&Packet)) {
+    if (FRole != TNetRole::Join || FPhase != TNetPhase::Waiting) {
+      Bad();
+      return;
+    }
+    switch (Refuse->Reason) {
+      case TNetRefusal::Version:
+        End(NetTextOtherVersion(Refuse->Version, NetProtocolVersion));
+        return;
+      case TNetRefusal::Busy:
+        End(NetTextBusy);
+        return;
+      case TNetRefusal::Malformed:
+        End("The other player's game refused ours");
+        return;
+    }
+  } else if (const auto *Input = std::get_if<TNetInput>(&Packet)) {
+    if (FPhase != TNetPhase::Playing) {
+      // The joiner's first inputs may overtake the welcome's last resend; the host's may
+      // come before the welcome: neither is harmful, neither is used.
+      return;
+    }
+    HandleInput(*Input);
+  } else if (const auto *Checksum = std::get_if<TNetChecksum>(&Packet)) {
+    if (FPhase != TNetPhase::Playing) {
+      Bad();
+      return;
+    }
+    HandleChecksum(*Checksum);
+  } else if (const auto *Bye = std::get_if<TNetBye>(&Packet)) {
+    FPeer = 0;  // it is gone: nothing more to send
+    End(Bye->Reason == TNetByeReason::OutOfStep ? NetTextOutOfStep : NetTextLeft);
+  }
+}
+
+void TNetSession::HandleHello(const TNetHello &Hello, uint32_t NowMs) {
+  if (FRole != TNetRole::Host || FPhase != TNetPhase::Waiting) {
+    Bad();
+    return;
+  }
+  if (Hello.Protocol != NetProtocolVersion || Hello.Version != FSetup.Version) {
+    Send(TNetRefuse{TNetRefusal::Version, FSetup.Version}, TNetDelivery::Reliable);
+    FNotice = NetTextOtherVersion(Hello.Version, Hello.Protocol);
+    FTransport->Disconnect(FPeer);
+    FPeer = 0;
+    return;
+  }
+  FPhase = TNetPhase::Measuring;
+  FMeasuringSince = NowMs;
+  FLastPing = NowMs;
+  FPongs = 0;
+  Send(TNetPing{NowMs}, TNetDelivery::Unreliable);
+}
+
+void TNetSession::HandleWelcome(const TNetWelcome &Welcome, uint32_t NowMs) {
+  if (FRole != TNetRole::Join || FPhase != TNetPhase::Waiting || Welcome.Delay < NetMinDelay ||
+      Welcome.Delay > NetMaxDelay) {
+    Bad();
+    return;
+  }
+  if (Welcome.Protocol != NetProtocolVersion || Welcome.Version != FSetup.Version) {
+    Send(TNetRefuse{TNetRefusal::Version, FSetup.Version}, TNetDelivery::Reliable);
+    End(NetTextOtherVersion(Welcome.Version, Welcome.Protocol));
+    return;
+  }
+  FLevel = Welcome.Level;
+  FSeed = Welcome.Seed;
+  FDelay = Welcome.Delay;
+  StartPlaying(NowMs);
+}
+
+void TNetSession::StartPlaying(uint32_t NowMs) {
+  FPhase = TNetPhase::Playing;
+  // The first Delay ticks carry no steering on either side.
+  FLocal.assign(static_cast<size_t>(FDelay), TTickInput{});
+  FRemote.assign(static_cast<size_t>(FDelay), TTickInput{});
+  FLocalBase = FRemoteBase = 0;
+  FPeerHas = static_cast<uint32_t>(FDelay);
+  FTick = 0;
+  FBudget = 0;
+  FLastPing = NowMs;
+  FLastInputSent = NowMs;
+}
+
+void TNetSession::HandleInput(const TNetInput &Input) {
+  const uint32_t LocalEnd = FLocalBase + static_cast<uint32_t>(FLocal.size());
+  const uint32_t RemoteEnd = FRemoteBase + static_cast<uint32_t>(FRemote.size());
+  const auto Count = static_cast<uint32_t>(Input.Inputs.size());
+  // The sender starts at what it believes we hold, never beyond it; its tick is at most a
+  // delay and one ahead of ours (it waits for our inputs), its inputs another delay and one
+  // beyond that; it acknowledges only what we sent.
+  const uint64_t Last = uint64_t{Input.FirstTick} + Count, Furthest = uint64_t{FTick} + 2 * static_cast<uint64_t>(FDelay) + 2;
+  const bool Window = Input.FirstTick <= RemoteEnd && Last <= Furthest;
+  if (!Window || Input.Received > LocalEnd) {
+    Bad();
+    return;
+  }
+  for (uint32_t i = 0; i < Count; ++i) {
+    const uint32_t Tick = Input.FirstTick + i;
+    if (Tick < FRemoteBase) continue;  // stepped already
+    const TTickInput &In = Input.Inputs[i];
+    if (Tick < FRemoteBase + FRemote.size()) {
+      // Sent once, never changed: a different repeat is a broken or hostile peer.
+      if (!(FRemote[Tick - FRemoteBase] == In)) {
+        Bad();
+        return;
+      }
+    } else {
+      FRemote.push_back(In);
+    }
+  }
+  if (Input.Received > FPeerHas) FPeerHas = Input.Received;
+  // What both sides are done with.
+  while (FLocalBase < std::min(FPeerHas, FTick) && !FLocal.empty()) {
+    FLocal.pop_front();
+    ++FLocalBase;
+  }
+  if (FRemoteBase + FRemote.size() != RemoteEnd) FInputsChanged = true;  // acknowledge soon
+}
+
+void TNetSession::SendInputs(uint32_t NowMs) {
+  if (!FInputsChanged && !Elapsed(NowMs, FLastInputSent, InputResendMs)) return;
+  FInputsChanged = false;
+  FLastInputSent = NowMs;
+  TNetInput Packet;
+  Packet.FirstTick = std::max(FPeerHas, FLocalBase);
+  Packet.Received = FRemoteBase + static_cast<uint32_t>(FRemote.size());
+  const uint32_t LocalEnd = FLocalBase + static_cast<uint32_t>(FLocal.size());
+  for (uint32_t Tick = Packet.FirstTick; Tick < LocalEnd && Packet.Inputs.size() < NetMaxInputsPerPacket; ++Tick)
+    Packet.Inputs.push_back(FLocal[Tick - FLocalBase]);
+  Send(Packet, TNetDelivery::Unreliable);
+}
+
+void TNetSession::HandleChecksum(const TNetChecksum &Checksum) {
+  // The sender is at most a delay and one tick ahead of us; a tick we compared already
+  // comes only once.
+  const bool Valid = Checksum.Tick > 0 && Checksum.Tick % NetTicksPerChecksum == 0 &&
+                     uint64_t{Checksum.Tick} <= uint64_t{FTick} + static_cast<uint64_t>(FDelay) + 1 && FTheirs.count(Checksum.Tick) == 0 &&
+                     (FMine.count(Checksum.Tick) > 0 || Checksum.Tick > FTick);
+  if (!Valid) {
+    Bad();
+    return;
+  }
+  FTheirs[Checksum.Tick] = Checksum.Sum;
+  CompareChecksums();
+}
+
+void TNetSession::CompareChecksums() {
+  while (!FMine.empty() && !FTheirs.empty()) {
+    const auto Mine = FMine.begin();
+    const auto Theirs = FTheirs.find(Mine->first);
+    if (Theirs == FTheirs.end()) break;
+    if (Mine->second != Theirs->second) {
+      Send(TNetBye{TNetByeReason::OutOfStep}, TNetDelivery::Reliable);
+      End(NetTextOutOfStep);
+      return;
+    }
+    ++FCounters.ChecksumsCompared;
+    FMine.erase(Mine);
+    FTheirs.erase(Theirs);
+  }
+  if (!FMine.empty() && FTick > FMine.begin()->first + ChecksumOverdueTicks) {
+    Send(TNetBye{TNetByeReason::OutOfStep}, TNetDelivery::Reliable);
+    End(NetTextOutOfStep);
+  }
+}
+
+int TNetSession::Advance(uint32_t NowMs, float ElapsedMs, const TTickInput &Local, TLockstepSimulation &Sim) {
+  Poll(NowMs);
+  if (FPhase != TNetPhase::Playing) return 0;
+  if (!FBegun) {
+    Sim.Begin(FLevel, FSeed);
+    FBegun = true;
+  }
+  if (std::isfinite(ElapsedMs) && ElapsedMs > 0) FBudget = std::min(FBudget + ElapsedMs, MaxBudgetMs + NetTickMs);
+  const TTickInput Steering = Clamped(Local);
+  int Stepped = 0;
+  while (FBudget >= NetTickMs && FPhase == TNetPhase::Playing) {
+    // Our steering for the tick Delay ahead, once per tick.
+    while (FLocalBase + FLocal.size() <= FTick + static_cast<uint32_t>(FDelay)) {
+      FLocal.push_back(Steering);
+      FInputsChanged = true;
+    }
+    if (FTick >= FRemoteBase + FRemote.size()) {
+      if (!FStalled) ++FCounters.StallTicks;
+      FStalled = true;
+      FBudget = std::min(FBudget, MaxBudgetMs);
+      break;
+    }
+    FStalled = false;
+    std::array<TTickInput, 2> Inputs;
+    Inputs[LocalPaddle()] = FLocal[FTick - FLocalBase];
+    Inputs[1 - LocalPaddle()] = FRemote.front();
+    Sim.Step(Inputs);
+    FRemote.pop_front();
+    ++FRemoteBase;
+    ++FTick;
+    ++Stepped;
+    FBudget -= NetTickMs;
+    while (FLocalBase < std::min(FPeerHas, FTick) && !FLocal.empty()) {
+      FLocal.pop_front();
+      ++FLocalBase;
+    }
+    if (FTick % NetTicksPerChecksum == 0) {
+      const uint64_t Sum = Sim.Checksum();
+      FMine[FTick] = Sum;
+      Send(TNetChecksum{FTick, Sum}, TNetDelivery::Reliable);
+      CompareChecksums();
+    }
+  }
+  if (FPhase == TNetPhase::Playing) SendInputs(NowMs);
+  FTransport->Flush();
+  return Stepped;
+}

@@ -1,0 +1,182 @@
+// A match between two game programs in lockstep: both run the same simulation in fixed
+// ticks of game time and exchange only their players' steering.
+//
+// The host (paddle 0, the near end) waits for one player; the joiner (paddle 1, the far
+// end) says hello with its protocol and game version. The host refuses another version,
+// measures the round trip with a few pings, sizes the input delay from it and sends the
+// welcome: level, the shared generator's seed and the delay. From then on each side
+// schedules its player's steering Delay ticks ahead and sends every input the other side
+// has not acknowledged yet, several ticks a packet, so a lost packet is healed by the
+// next. A tick is stepped only when both inputs for it are known; until then the game
+// waits (a stall), and real time lost in a long stall is not made up. The first Delay
+// ticks have no steering on either side.
+//
+// Every NetTicksPerChecksum ticks (one second of game time) each side sends a checksum of
+// its world; a mismatch ends the match with "The games went out of step". A peer silent
+// for NetSilenceMs ends it with "The other player left", as does its goodbye. The host
+// turns any further caller away ("That game already has two players"). Every packet is
+// decoded and checked against the session's windows before use; bad ones are dropped
+// and counted, nothing else.
+//
+// The session knows nothing of the world: it reaches the simulation through
+// TLockstepSimulation. Time comes from the caller as a millisecond clock (wrapping like
+// SDL_GetTicks). Main thread only; nothing waits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "net/NetPackets.h"
+#include "net/NetTransport.h"
+
+// Game time of one tick, ms.
+inline constexpr float NetTickMs = 10;
+// Ticks between two checksums: one second of game time.
+inline constexpr uint32_t NetTicksPerChecksum = 100;
+// A peer heard nothing from for this long has left (ms, real time).
+inline constexpr uint32_t NetSilenceMs = 5000;
+// Bounds of the input delay, ticks.
+inline constexpr int NetMinDelay = 2, NetMaxDelay = 25;
+
+// The input delay, in ticks, for the longest round trip measured (ms): the steering must
+// reach the other side before it steps that tick, half a round trip away, with two ticks
+// to spare for the pace of sending and the frames:
+//   Delay = ceil(RoundTrip / (2 NetTickMs)) + 2, within NetMinDelay..NetMaxDelay.
+// A round trip measured as 0 ms gives 2 ticks (20 ms), 1 to 20 ms give 3, 300 ms 17;
+// from 441 ms on the bound, 25 (250 ms).
+int InputDelayForRoundTrip(uint32_t RoundTripMs);
+
+// The simulation both sides run.
+class TLockstepSimulation {
+ public:
+  virtual ~TLockstepSimulation() = default;
+  // Before tick 0: the match's level (1..99) and the shared generator's state.
+  virtual void Begin(int32_t Level, uint32_t Seed) = 0;
+  // One tick of NetTickMs game time; Inputs[0] steers paddle 0 (the host's), Inputs[1]
+  // paddle 1 (the joiner's). The inputs are always valid (ValidTickInput).
+  virtual void Step(const std::array<TTickInput, 2> &Inputs) = 0;
+  // A digest of everything the next ticks depend on.
+  virtual uint64_t Checksum() = 0;
+};
+
+enum class TNetRole { Host, Join };
+enum class TNetPhase {
+  Waiting,    // host: for a player; joiner: for the host's answer
+  Measuring,  // host: timing the round trip before the welcome
+  Playing,
+  Ended,      // EndMessage says why
+};
+
+struct TNetSetup {
+  std::string Version;  // the game's version (printable, 1..15 characters)
+  int32_t Level = 1;    // host: the match's level; joiner: its own choice, for the host to see
+  uint32_t Seed = 0;    // host: the shared generator's state at tick 0
+  int Delay = 0;        // host: a fixed input delay in ticks, 0 to size it from the round trip
+};
+
+struct TNetCounters {
+  uint64_t BadPackets = 0;   // undecodable, or failing the session's checks: dropped
+  uint64_t TurnedAway = 0;   // callers refused or dropped while the host had its player
+  uint64_t StallTicks = 0;   // ticks that waited at least once for the other side's input
+  uint64_t ChecksumsCompared = 0;
+  uint32_t RoundTripMs = 0;  // the last one measured
+  uint32_t LongestRoundTripMs = 0;
+  uint32_t DelayRoundTripMs = 0;  // host: the longest before the welcome, which sized the delay
+};
+
+// The messages a match ends with, as the player reads them.
+inline constexpr const char *NetTextOutOfStep = "The games went out of step";
+inline constexpr const char *NetTextLeft = "The other player left";
+inline constexpr const char *NetTextBusy = "That game already has two players";
+inline constexpr const char *NetTextNoAnswer = "No game answered";
+inline constexpr const char *NetTextYouLeft = "You left the match";
+// "The other player runs version %s"
+std::string NetTextOtherVersion(const std::string &Version, uint16_t Protocol);
+
+class TNetSession {
+ public:
+  // Transport: listening for the host, connecting for the joiner. NowMs starts the
+  // joiner's wait for an answer.
+  TNetSession(TNetRole Role, std::unique_ptr<TNetTransport> Transport, const TNetSetup &Setup, uint32_t NowMs);
+  ~TNetSession();
+
+  // Handles every waiting event and the timers, and sends what is due. Call every frame
+  // in every phase; Advance calls it too.
+  void Poll(uint32_t NowMs);
+  // While playing: ElapsedMs more real time to simulate, Local the player's steering now
+  // (held for every tick scheduled in this call; clamped to the paddle's speed, unknown
+  // flags cleared). Steps Sim through each due tick whose inputs are known (Begin first,
+  // before tick 0). Returns the ticks stepped.
+  int Advance(uint32_t NowMs, float ElapsedMs, const TTickInput &Local, TLockstepSimulation &Sim);
+  // Says goodbye to the peer; ends the match with NetTextYouLeft.
+  void Leave();
+
+  TNetPhase Phase() const { return FPhase; }
+  TNetRole Role() const { return FRole; }
+  // The paddle this side steers: 0 host, 1 joiner.
+  int LocalPaddle() const { return FRole == TNetRole::Host ? 0 : 1; }
+  // Why the match ended; empty before.
+  const std::string &EndMessage() const { return FEndMessage; }
+  // Host: why the last caller was refused (the host goes on waiting); empty if none was.
+  const std::string &Notice() const { return FNotice; }
+  // Valid once playing.
+  int32_t Level() const { return FLevel; }
+  uint32_t Seed() const { return FSeed; }
+  int Delay() const { return FDelay; }
+  // The next tick to step.
+  uint32_t Tick() const { return FTick; }
+  const TNetCounters &Counters() const { return FCounters; }
+
+ private:
+  void Handle(const TNetEvent &Event, uint32_t NowMs);
+  void HandleStranger(const TNetEvent &Event);
+  void HandlePacket(const TNetPacket &Packet, uint32_t NowMs);
+  void HandleHello(const TNetHello &Hello, uint32_t NowMs);
+  void HandleWelcome(const TNetWelcome &Welcome, uint32_t NowMs);
+  void HandleInput(const TNetInput &Input);
+  void HandleChecksum(const TNetChecksum &Checksum);
+  void StartPlaying(uint32_t NowMs);
+  void SendInputs(uint32_t NowMs);
+  void CompareChecksums();
+  void Send(const TNetPacket &Packet, TNetDelivery Delivery);
+  void End(const std::string &Message);
+  void Bad() { ++FCounters.BadPackets; }
+
+  TNetRole FRole;
+  std::unique_ptr<TNetTransport> FTransport;
+  TNetSetup FSetup;
+  TNetPhase FPhase = TNetPhase::Waiting;
+  std::string FEndMessage, FNotice;
+  TNetCounters FCounters;
+
+  uint32_t FPeer = 0;       // the transport's number of the other player; 0: none yet
+  uint32_t FLastHeard = 0;  // ms: the last valid packet from FPeer (or the start)
+  std::map<uint32_t, uint32_t> FStrangers;  // host: further callers and when they came
+  uint32_t FLastPing = 0;   // ms
+  int FPongs = 0;           // measuring: round trips timed
+  uint32_t FMeasuringSince = 0;
+
+  int32_t FLevel = 1;
+  uint32_t FSeed = 0;
+  int FDelay = 0;
+  bool FBegun = false;
+  float FBudget = 0;  // ms of real time not yet simulated
+
+  uint32_t FTick = 0;
+  // Our inputs for ticks FLocalBase.. (kept until both stepped and acknowledged).
+  std::deque<TTickInput> FLocal;
+  uint32_t FLocalBase = 0;
+  // The other side's inputs for ticks FRemoteBase.. (kept until stepped).
+  std::deque<TTickInput> FRemote;
+  uint32_t FRemoteBase = 0;
+  uint32_t FPeerHas = 0;  // the peer holds our inputs before this tick
+  uint32_t FLastInputSent = 0;
+  bool FInputsChanged = false;
+  bool FStalled = false;  // the current tick has already waited
+  // Checksums after ticks not yet matched with the other side's.
+  std::map<uint32_t, uint64_t> FMine, FTheirs;
+};

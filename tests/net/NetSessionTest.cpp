@@ -1,0 +1,349 @@
+// Matches between two sessions in one process over ENet on 127.0.0.1, each side with its
+// own physics-only world and a person's hands: through a relay that delays, loses,
+// reorders and duplicates; with another game version; with a peer that goes silent, one
+// that sends garbage among its packets, and a third program that tries to join.
+//
+// The relayed match plays one game minute in the suite. A long run (ten game minutes,
+// ten real minutes) is registered under the label "long":
+//   KELTO_NET_MINUTES=10 build/tests/net_session_test --gtest_filter='*Relay*'
+// with KELTO_NET_SEED=N for other relay draws, hands and world.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "NetTestMatch.h"
+#include "UdpRelay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char *const Version = "1.0.1";
+
+std::unique_ptr<TEnetTransport> JoinPort(uint16_t Port) {
+  return TEnetTransport::Connect({TNetAddressKind::IPv4, "127.0.0.1", Port});
+}
+
+// Host and joiner built in the order the relay needs: host, relay, joiner.
+struct TSides {
+  TSides(const TNetSetup &JoinSetup, uint32_t Seed, bool Relayed, std::unique_ptr<TNetTransport> (*Wrap)(std::unique_ptr<TNetTransport>) = nullptr) {
+    auto Listening = TEnetTransport::Listen(0, true);
+    HostPort = Listening->Port();
+    Host = std::make_unique<TMatchSide>(TNetRole::Host, std::move(Listening), NetTestSetup(Version, 3, 777 + Seed), 2 * Seed + 1);
+    if (Relayed) Relay = std::make_unique<TUdpRelay>(HostPort, TImpairment{}, Seed);
+    std::unique_ptr<TNetTransport> Calling = JoinPort(Relay ? Relay->Port() : HostPort);
+    if (Wrap) Calling = Wrap(std::move(Calling));
+    Join = std::make_unique<TMatchSide>(TNetRole::Join, std::move(Calling), JoinSetup, 2 * Seed + 2);
+  }
+  bool Run(std::function<bool()> Done, std::chrono::milliseconds Limit) {
+    return RunFrames({Host.get(), Join.get()}, Done, Limit, [this] {
+      if (Relay) Relay->Pump();
+    });
+  }
+  bool BothPlaying() const { return Host->Playing() && Join->Playing(); }
+  uint16_t HostPort = 0;
+  std::unique_ptr<TUdpRelay> Relay;
+  std::unique_ptr<TMatchSide> Host, Join;
+};
+
+// The checksums both worlds took, as far as both got, are equal; returns how many.
+size_t ExpectSameWorlds(const TFieldSimulation &A, const TFieldSimulation &B) {
+  const size_t Common = std::min(A.Sums.size(), B.Sums.size());
+  for (size_t i = 0; i < Common; ++i) {
+    if (A.Sums[i] != B.Sums[i]) {
+      ADD_FAILURE() << "the worlds differ after " << (i + 1) << " s of game time";
+      break;
+    }
+  }
+  return Common;
+}
+
+TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) {
+  const char *MinutesText = std::getenv("KELTO_NET_MINUTES");
+  const double Minutes = MinutesText ? std::clamp(std::atof(MinutesText), 0.1, 600.0) : 1.0;
+  const char *SeedText = std::getenv("KELTO_NET_SEED");
+  const uint32_t Seed = SeedText ? static_cast<uint32_t>(std::strtoul(SeedText, nullptr, 10)) : 1;
+  const auto Ticks = static_cast<uint32_t>(Minutes * 60000 / NetTickMs);
+
+  TSides S(NetTestSetup(Version), Seed, true);
+  S.Host->Sim.ScoreTick = S.Join->Sim.ScoreTick = Ticks;
+  ASSERT_TRUE(S.Run([&] { return S.BothPlaying() || S.Host->Session->Phase() == TNetPhase::Ended ||
+                                 S.Join->Session->Phase() == TNetPhase::Ended; },
+                    10s));
+  ASSERT_TRUE(S.BothPlaying()) << S.Host->Session->EndMessage() << " / " << S.Join->Session->EndMessage();
+  EXPECT_EQ(S.Join->Session->Delay(), S.Host->Session->Delay());
+  EXPECT_EQ(S.Join->Session->Level(), 3);
+
+  const auto Started = std::chrono::steady_clock::now();
+  // Real time at most twice the game time: stalls cost some, a stuck match fails.
+  const auto Limit = std::chrono::milliseconds(static_cast<long>(Minutes * 120000) + 20000);
+  const bool Reached = S.Run([&] { return !S.BothPlaying() || (S.Host->Sim.Ticks >= Ticks && S.Join->Sim.Ticks >= Ticks); }, Limit);
+  const double WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
+  ASSERT_TRUE(S.BothPlaying()) << S.Host->Session->EndMessage() << " / " << S.Join->Session->EndMessage();
+  ASSERT_TRUE(Reached) << "ticks " << S.Host->Sim.Ticks << " and " << S.Join->Sim.Ticks << " of " << Ticks;
+
+  const size_t Seconds = ExpectSameWorlds(S.Host->Sim, S.Join->Sim);
+  EXPECT_GE(Seconds, Ticks / NetTicksPerChecksum);
+  EXPECT_EQ(S.Host->Sim.ScoreThen, S.Join->Sim.ScoreThen);
+  // Each side compared its checksums with the other's as it went (the last one or two may
+  // still be on their way).
+  for (const TMatchSide *Side : {S.Host.get(), S.Join.get()}) {
+    EXPECT_GE(Side->Session->Counters().ChecksumsCompared + 3, Ticks / NetTicksPerChecksum);
+    EXPECT_EQ(Side->Session->Counters().BadPackets, 0u);
+  }
+  EXPECT_GT(S.Relay->Dropped, 0);
+  EXPECT_GT(S.Relay->Duplicated, 0);
+  EXPECT_GT(S.Relay->Overtaken, 0);
+  // Someone scored: the hands played, not only the corner.
+  EXPECT_GT(S.Host->Sim.ScoreThen[0] + S.Host->Sim.ScoreThen[1], 0);
+
+  const TNetCounters &H = S.Host->Session->Counters(), &J = S.Join->Session->Counters();
+  std::printf("%.1f game minutes in %.1f s: input delay %d ticks (%.0f ms) from a round trip of %u ms at most while "
+              "measuring; last round trips %u / %u ms, longest %u / %u ms; stalled ticks %llu / %llu; score %d:%d; "
+              "relay forwarded %ld, lost %ld, doubled %ld, overtaken %ld\n",
+              Minutes, WallSeconds, S.Host->Session->Delay(), S.Host->Session->Delay() * NetTickMs, H.DelayRoundTripMs,
+              H.RoundTripMs, J.RoundTripMs, H.LongestRoundTripMs, J.LongestRoundTripMs,
+              static_cast<unsigned long long>(H.StallTicks), static_cast<unsigned long long>(J.StallTicks),
+              S.Host->Sim.ScoreThen[0], S.Host->Sim.ScoreThen[1], S.Relay->Forwarded, S.Relay->Dropped,
+              S.Relay->Duplicated, S.Relay->Overtaken);
+
+  // The joiner quits: the host hears of it.
+  S.Join->Session->Leave();
+  EXPECT_EQ(S.Join->Session->EndMessage(), NetTextYouLeft);
+  EXPECT_TRUE(S.Run([&] { return S.Host->Session->Phase() == TNetPhase::Ended; }, 8s));
+  EXPECT_EQ(S.Host->Session->EndMessage(), NetTextLeft);
+}
+
+TEST(NetSession, WorldsThatDriftApartEndTheMatchOnBothSides) {
+  TSides S(NetTestSetup(Version), 7, false);
+  ASSERT_TRUE(S.Run([&] { return S.Join->Sim.Ticks >= 150; }, 10s));
+  // A millionth of a unit on the joiner's ball: the next checksum tells.
+  S.Join->Sim.Field.FBall->FPosition.x += 1e-6f;
+  ASSERT_TRUE(S.Run([&] { return !S.Host->Playing() && !S.Join->Playing(); }, 10s));
+  EXPECT_EQ(S.Host->Session->EndMessage(), NetTextOutOfStep);
+  EXPECT_EQ(S.Join->Session->EndMessage(), NetTextOutOfStep);
+  EXPECT_LE(S.Join->Sim.Ticks, 300u);
+}
+
+// Passes everything but checksums on.
+class TNoChecksumTransport : public TNetTransport {
+ public:
+  explicit TNoChecksumTransport(std::unique_ptr<TNetTransport> Inner) : FInner(std::move(Inner)) {}
+  bool Service(TNetEvent &Event) override { return FInner->Service(Event); }
+  void Send(uint32_t Peer, std::span<const uint8_t> Data, TNetDelivery Delivery) override {
+    if (Data.empty() || Data[0] != static_cast<uint8_t>(TNetPacketType::Checksum)) FInner->Send(Peer, Data, Delivery);
+  }
+  void Disconnect(uint32_t Peer) override { FInner->Disconnect(Peer); }
+  void Flush() override { FInner->Flush(); }
+
+ private:
+  std::unique_ptr<TNetTransport> FInner;
+};
+
+TEST(NetSession, APeerThatNeverSendsItsChecksumsIsOutOfStep) {
+  TSides S(NetTestSetup(Version), 8, false, [](std::unique_ptr<TNetTransport> Inner) -> std::unique_ptr<TNetTransport> {
+    return std::make_unique<TNoChecksumTransport>(std::move(Inner));
+  });
+  ASSERT_TRUE(S.Run([&] { return S.Host->Session->Phase() == TNetPhase::Ended; }, 20s));
+  EXPECT_EQ(S.Host->Session->EndMessage(), NetTextOutOfStep);
+  // At the first second's checksum more than ten seconds of game after the first one that
+  // found no answer.
+  EXPECT_EQ(S.Host->Sim.Ticks, 1200u);
+  EXPECT_TRUE(S.Run([&] { return S.Join->Session->Phase() == TNetPhase::Ended; }, 5s));
+  EXPECT_EQ(S.Join->Session->EndMessage(), NetTextOutOfStep);
+}
+
+TEST(NetSession, AnotherVersionIsRefusedOnBothSidesAndTheHostWaitsOn) {
+  TSides S(NetTestSetup("0.9-other"), 2, false);
+  ASSERT_TRUE(S.Run([&] { return S.Join->Session->Phase() == TNetPhase::Ended; }, 10s));
+  EXPECT_EQ(S.Join->Session->EndMessage(), "The other player runs version 1.0.1");
+  EXPECT_TRUE(S.Run([&] { return !S.Host->Session->Notice().empty(); }, 2s));
+  EXPECT_EQ(S.Host->Session->Notice(), "The other player runs version 0.9-other");
+  EXPECT_EQ(S.Host->Session->Phase(), TNetPhase::Waiting);
+
+  // The right version joins the same host afterwards and plays.
+  TMatchSide Next(TNetRole::Join, JoinPort(S.HostPort), NetTestSetup(Version), 9);
+  ASSERT_TRUE(RunFrames({S.Host.get(), &Next}, [&] { return Next.Sim.Ticks >= 250 && S.Host->Sim.Ticks >= 250; }, 15s));
+  EXPECT_TRUE(Next.Playing());
+  EXPECT_EQ(ExpectSameWorlds(S.Host->Sim, Next.Sim), 2u);
+}
+
+TEST(NetSession, ASilentPeerEndsTheMatchAfterFiveSeconds) {
+  for (const bool HostGoesSilent : {false, true}) {
+    SCOPED_TRACE(HostGoesSilent ? "the host goes silent" : "the joiner goes silent");
+    TSides S(NetTestSetup(Version), 3, false);
+    ASSERT_TRUE(S.Run([&] { return S.Host->Sim.Ticks >= 150 && S.Join->Sim.Ticks >= 150; }, 10s));
+    TMatchSide &Talker = HostGoesSilent ? *S.Join : *S.Host;
+    const auto Since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunFrames({&Talker}, [&] { return Talker.Session->Phase() == TNetPhase::Ended; }, 8s));
+    const double Waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
+    EXPECT_EQ(Talker.Session->EndMessage(), NetTextLeft);
+    EXPECT_GE(Waited, 4.9);
+    EXPECT_LE(Waited, 6.0);
+  }
+}
+
+TEST(NetSession, AHostIsJoinedByNameAndIPv6IsRefusedClearly) {
+  auto Listening = TEnetTransport::Listen(0, true);
+  const uint16_t Port = Listening->Port();
+  TMatchSide Host(TNetRole::Host, std::move(Listening), NetTestSetup(Version), 12);
+  TMatchSide Join(TNetRole::Join, TEnetTransport::Connect(ParseJoinAddress("localhost:" + std::to_string(Port))),
+                  NetTestSetup(Version), 13);
+  EXPECT_TRUE(RunFrames({&Host, &Join}, [&] { return Host.Sim.Ticks >= 100 && Join.Sim.Ticks >= 100; }, 10s));
+  try {
+    TEnetTransport::Connect(ParseJoinAddress("[::1]:" + std::to_string(Port)));
+    ADD_FAILURE() << "IPv6 accepted";
+  } catch (const ENetError &E) {
+    EXPECT_EQ(E.Message(), "Cannot join [::1]:" + std::to_string(Port) + ": this game's network library speaks IPv4 only");
+  }
+}
+
+TEST(NetSession, NoHostMeansNoAnswer) {
+  // A port that was free a moment ago: nobody answers there.
+  uint16_t Port;
+  {
+    auto T = TEnetTransport::Listen(0, true);
+    Port = T->Port();
+  }
+  TMatchSide Lonely(TNetRole::Join, JoinPort(Port), NetTestSetup(Version), 4);
+  ASSERT_TRUE(RunFrames({&Lonely}, [&] { return Lonely.Session->Phase() == TNetPhase::Ended; }, 8s));
+  EXPECT_EQ(Lonely.Session->EndMessage(), NetTextNoAnswer);
+}
+
+// Sends, after every fourth packet once Active, one that the other side must drop.
+class TGarbageTransport : public TNetTransport {
+ public:
+  explicit TGarbageTransport(std::unique_ptr<TNetTransport> Inner) : FInner(std::move(Inner)) {}
+  bool Service(TNetEvent &Event) override {
+    const bool Got = FInner->Service(Event);
+    if (Got && Event.Kind == TNetEvent::TKind::Connected) FPeer = Event.Peer;
+    return Got;
+  }
+  void Send(uint32_t Peer, std::span<const uint8_t> Data, TNetDelivery Delivery) override {
+    FInner->Send(Peer, Data, Delivery);
+    if (Active && ++FSends % 4 == 0) {
+      const std::vector<uint8_t> Bad = Garbage(FSent);
+      FInner->Send(Peer, Bad, TNetDelivery::Reliable);
+      ++FSent;
+    }
+  }
+  void Disconnect(uint32_t Peer) override { FInner->Disconnect(Peer); }
+  void Flush() override { FInner->Flush(); }
+
+  bool Active = false;
+  uint64_t Sent() const { return FSent; }
+
+ private:
+  // Every kind of bad packet in turn: undecodable ones, and well-formed ones that break the
+  // session's rules while a match runs.
+  static std::vector<uint8_t> Garbage(uint64_t Index) {
+    auto Good = [](const TNetPacket &P) { return EncodePacket(P); };
+    auto With = [](std::vector<uint8_t> B, size_t At, uint8_t V) {
+      B[At] = V;
+      return B;
+    };
+    std::vector<uint8_t> Input = Good(TNetInput{1, 1, {{0.01f, 0.01f, 0}}});
+    switch (Index % 16) {
+      case 0: return {};
+      case 1: return {0, 1, 2, 3};
+      case 2: return std::vector<uint8_t>(300, 0xFF);
+      case 3: return With(Input, NetInputHeaderSize + 3, 0x7F);  // X a NaN
+      case 4: return With(Input, NetInputHeaderSize + 8, 0x80);  // a flag nobody knows
+      case 5: return With(Input, 9, 2);                          // count beyond the bytes
+      case 6: return Good(TNetInput{4000000000u, 0, {{0, 0, 0}}});  // far in the future
+      case 7: return Good(TNetInput{0, 3000000000u, {}});           // acknowledges what was never sent
+      case 8: return Good(TNetChecksum{150, 1});                    // not a second's tick
+      case 9: return Good(TNetChecksum{4000000000u, 1});            // a tick far ahead
+      case 10: return Good(TNetHello{NetProtocolVersion, "1.0.1", 1});  // a match runs already
+      case 11: return Good(TNetWelcome{NetProtocolVersion, "1.0.1", 1, 5, 1});
+      case 12: return Good(TNetRefuse{TNetRefusal::Busy, "1.0.1"});
+      case 13: return Good(TNetPong{NetTestNow() + 100000});  // a stamp never sent
+      case 14: return std::vector<uint8_t>{6, 1, 2, 3};           // a ping cut short
+      default: return With(Good(TNetBye{TNetByeReason::Quit}), 1, 9);
+    }
+  }
+  std::unique_ptr<TNetTransport> FInner;
+  uint32_t FPeer = 0;
+  uint64_t FSends = 0, FSent = 0;
+};
+
+TGarbageTransport *LastGarbage = nullptr;
+
+TEST(NetSession, GarbageFromThePeerIsDroppedCountedAndPlayGoesOn) {
+  TSides S(NetTestSetup(Version), 5, false, [](std::unique_ptr<TNetTransport> Inner) -> std::unique_ptr<TNetTransport> {
+    auto G = std::make_unique<TGarbageTransport>(std::move(Inner));
+    LastGarbage = G.get();
+    return G;
+  });
+  ASSERT_TRUE(S.Run([&] { return S.BothPlaying(); }, 10s));
+  LastGarbage->Active = true;
+  // Foreign datagrams straight at the host's port, as any program could send: ENet drops
+  // them (not a packet of ours ever reaches the session).
+  const int Socket = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in To{};
+  To.sin_family = AF_INET;
+  To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  To.sin_port = htons(S.HostPort);
+  std::mt19937 Random(5);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<uint8_t> Junk(Random() % 120);
+    for (uint8_t &B : Junk) B = static_cast<uint8_t>(Random());
+    sendto(Socket, Junk.data(), Junk.size(), 0, reinterpret_cast<sockaddr *>(&To), sizeof To);
+  }
+  close(Socket);
+
+  ASSERT_TRUE(S.Run([&] { return !S.BothPlaying() || (S.Host->Sim.Ticks >= 1000 && S.Join->Sim.Ticks >= 1000); }, 30s));
+  LastGarbage->Active = false;
+  // Let the last garbage arrive.
+  const uint64_t Sent = LastGarbage->Sent();
+  S.Run([&] { return S.Host->Session->Counters().BadPackets >= Sent; }, 3s);
+  ASSERT_TRUE(S.BothPlaying()) << S.Host->Session->EndMessage() << " / " << S.Join->Session->EndMessage();
+  EXPECT_GT(Sent, 100u);
+  EXPECT_EQ(S.Host->Session->Counters().BadPackets, Sent);
+  EXPECT_EQ(S.Join->Session->Counters().BadPackets, 0u);
+  EXPECT_GE(ExpectSameWorlds(S.Host->Sim, S.Join->Sim), 10u);
+  EXPECT_GE(S.Host->Session->Counters().ChecksumsCompared, 9u);
+}
+
+TEST(NetSession, AThirdProgramIsTurnedAwayAndTheMatchGoesOn) {
+  TSides S(NetTestSetup(Version), 6, false);
+  ASSERT_TRUE(S.Run([&] { return S.Host->Sim.Ticks >= 100 && S.Join->Sim.Ticks >= 100; }, 10s));
+
+  // A third game that says hello, and a program that connects and says nothing.
+  TMatchSide Third(TNetRole::Join, JoinPort(S.HostPort), NetTestSetup(Version), 11);
+  ASSERT_TRUE(RunFrames({S.Host.get(), S.Join.get(), &Third}, [&] { return Third.Session->Phase() == TNetPhase::Ended; }, 10s));
+  EXPECT_EQ(Third.Session->EndMessage(), NetTextBusy);
+  EXPECT_EQ(S.Host->Session->Counters().TurnedAway, 1u);
+
+  auto Mute = JoinPort(S.HostPort);
+  bool MuteConnected = false, MuteDropped = false;
+  const uint32_t From = S.Host->Sim.Ticks;
+  ASSERT_TRUE(S.Run([&] {
+    TNetEvent E;
+    while (Mute->Service(E)) {
+      MuteConnected = MuteConnected || E.Kind == TNetEvent::TKind::Connected;
+      MuteDropped = MuteDropped || E.Kind == TNetEvent::TKind::Disconnected;
+    }
+    return MuteDropped || !S.BothPlaying();
+  }, 10s));
+  EXPECT_TRUE(MuteConnected);
+  EXPECT_EQ(S.Host->Session->Counters().TurnedAway, 2u);
+  ASSERT_TRUE(S.BothPlaying());
+  EXPECT_GE(S.Host->Sim.Ticks - From, 400u);  // the match ran on meanwhile
+  EXPECT_GE(ExpectSameWorlds(S.Host->Sim, S.Join->Sim), 6u);
+  EXPECT_EQ(S.Host->Session->Counters().BadPackets, 0u);
+  std::printf("plain loopback: input delay %d ticks from a round trip of %u ms at most while measuring (%u ms in play); "
+              "stalled ticks %llu / %llu\n",
+              S.Host->Session->Delay(), S.Host->Session->Counters().DelayRoundTripMs,
+              S.Host->Session->Counters().LongestRoundTripMs,
+              static_cast<unsigned long long>(S.Host->Session->Counters().StallTicks),
+              static_cast<unsigned long long>(S.Join->Session->Counters().StallTicks));
+}
+
+}  // namespace
