@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/KeltoEngine.h"
+#include "engine/ScaledPicture.h"
 #include "options/Bindings.h"
 #include "platform/FramePacer.h"
 #include "platform/Messages.h"
@@ -28,10 +29,12 @@ class TExecutor;
 class TSystem;
 class TWinKeltoOptions;
 class TControlOptions;
+class TDisplayOptions;
 
 // The window's own messages. WParam of WM_SETGLDRIVER is the ticket of the driver's name
 // (PostStringMessage, redeemed with TakePostedString); WM_SETSTENCILBITS carries the new stencil bits in WParam;
-// WM_SETFULLSCREEN carries 1 (fullscreen) or 0 (a window) in WParam.
+// WM_SETFULLSCREEN carries 1 (fullscreen) or 0 (a window) in WParam, and LParam 1 when the
+// window is to be rebuilt even in the state it has (the display settings changed).
 inline constexpr uint32_t WM_SETGLDRIVER = WM_USER + 2;
 inline constexpr uint32_t WM_SETSTENCILBITS = WM_USER + 3;
 inline constexpr uint32_t WM_SETFULLSCREEN = WM_USER + 4;
@@ -126,6 +129,15 @@ class TKeltoScreen : public TGLScreen {
   // Saves the back buffer of the frame just drawn as a PNG picture and reports it.
   void SaveScreenshot();
 
+  // Fullscreen that covers the display at its current mode and scales the picture.
+  bool ScaledFullscreen() const;
+  // The size the picture is drawn at: the display's own with DesktopResolution (when there is
+  // a display to ask), the stored Width x Height otherwise.
+  TDisplaySize PictureSize() const;
+  // Where the picture lands in the drawable since the last Resize.
+  const TPictureLayout &Layout() const { return FLayout; }
+  // The off-screen target the scene is drawn into; nullptr while it is drawn straight.
+  const TScaledPicture *Picture() const { return FPicture.get(); }
   float FrameTime = 0;             // ms since the last frame, as handed to Update
   int32_t MouseMotionX = 0;        // captured mouse motion since the last frame, pixels
   int32_t MouseMotionY = 0;
@@ -153,6 +165,15 @@ class TKeltoScreen : public TGLScreen {
  private:
   std::unique_ptr<TWinKeltoOptions> FWinOptions;  // also reachable as GlobalWinOptions
   std::unique_ptr<TControlOptions> FControls;     // also reachable as GlobalControls
+  std::unique_ptr<TDisplayOptions> FDisplay;      // also reachable as GlobalDisplayOptions
+  // The display settings the window was built with, to notice the console's changes.
+  bool FBuiltExclusive = false;
+  bool FBuiltDesktopResolution = false;
+  bool FBuiltWindowProportions = false;
+  TPictureLayout FLayout;
+  std::unique_ptr<TScaledPicture> FPicture;  // made in Resize, freed with the context
+  // Stores the window's size for the next window: PictureSize.
+  void StorePictureSize();
   // Applies the pacing, swap and controller settings, as the console may have changed them.
   void ApplyControls();
   // Draws the current picture again without advancing anything, when it may have changed.
