@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -318,7 +319,13 @@ TEST_F(SystemTest, CameraPathIsTheSameWithTheWindowsProportions) {
     EXPECT_FLOAT_EQ(Wide[0], Fixed[0] * static_cast<float>(1.5 / Aspect));
   }
 
-  // A point of the demo, 40 s of frames of 16 ms, once with each projection.
+  // A point of the demo, 40 s of frames of 16 ms, once with each projection; with a silent
+  // sound system, so that the audio thread has nothing queued for the tests after this one.
+  const bool Sound = GlobalOptions->SoundEnabled(), Music = GlobalOptions->MusicEnabled();
+  GlobalOptions->SetSoundEnabled(false);
+  GlobalOptions->SetMusicEnabled(false);
+  std::unique_ptr<TSoundSystem> Silent = std::make_unique<TSoundSystem>();
+  std::swap(System->Sound, Silent);
   const auto Path = [&](double Aspect) {
     System->ProjectionMatrix = Projection(Aspect);
     RandSeed = 20261214;
@@ -340,6 +347,9 @@ TEST_F(SystemTest, CameraPathIsTheSameWithTheWindowsProportions) {
       ASSERT_EQ(std::bit_cast<uint32_t>(FixedPath[I][K]), std::bit_cast<uint32_t>(WidePath[I][K])) << "frame " << I;
   EXPECT_NE(FixedPath.front(), FixedPath.back()) << "the camera moved";
   System->ProjectionMatrix = Projection(1.5);
+  std::swap(System->Sound, Silent);
+  GlobalOptions->SetSoundEnabled(Sound);
+  GlobalOptions->SetMusicEnabled(Music);
 }
 
 TEST(SubSteps, SplitTheFrameAtCollisionsAndAtMostEveryHundredMs) {
