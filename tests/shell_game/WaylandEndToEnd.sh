@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# End to end on Wayland, as a player: under weston (its X11 backend inside a virtual X
+# server, kiosk shell) the game runs natively (SDL_VIDEODRIVER=wayland) in fullscreen at
+# the compositor's size (1024x576, within the X server's screen), the picture scaled with
+# black bars; NEW GAME, the mouse pulled to
+# the right takes the paddle to the right-hand wall and the point is lost; another client
+# taking the focus pauses the point; the console's Quit ends the game cleanly. Without a
+# compositor it says so on standard error and runs under X11. Input goes
+# through the X server to weston, which hands it to the game.
+# Usage: WaylandEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
+# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
+set -u
+. "$(dirname "$0")/../support/e2e.sh"
+game=$1
+command -v weston >/dev/null || { echo "SKIP: weston is not installed (scripts/setup installs it)"; exit 77; }
+keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
+other="" compositor=""
+trap 'keep; [ -n "$other" ] && kill $other 2>/dev/null; [ -n "$pid" ] && kill -9 $pid 2>/dev/null;
+      [ -n "$compositor" ] && kill $compositor 2>/dev/null; rm -rf "$work"' EXIT
+
+# No compositor to be had: the game says so on standard error and runs under X11.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+WAYLAND_DISPLAY=kelto-none SDL_VIDEODRIVER=wayland e2e_start "$game"
+e2e_wait_window
+grep -q "^Kelto3D: the Wayland display cannot be used (.*); falling back to X11.$" "$log" ||
+  fail "no line about the fallback to X11"
+xdotool key --window "$window" --delay 80 c Q u i t Return
+e2e_wait_exit "the console's Quit under X11"
+
+# The compositor's own private runtime folder and socket.
+weston --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --socket=kelto-e2e \
+  >"$work/weston.log" 2>&1 &
+compositor=$!
+for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/kelto-e2e" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/kelto-e2e" ] || { cat "$work/weston.log"; fail "weston did not start"; }
+export WAYLAND_DISPLAY=kelto-e2e
+
+SDL_VIDEODRIVER=wayland e2e_start "$game"
+sleep 3
+kill -0 $pid 2>/dev/null || fail "the program ended by itself"
+grep -q "falling back to X11" "$log" && fail "the game fell back to X11"
+# The compositor's window on the X server; the pointer in it gives it the keyboard too.
+xdotool mousemove 512 288
+
+keys() { xdotool key --delay 80 "$@"; }
+console() { keys c $(echo "$1" | sed 's/./& /g; s/  / space /g; s/\./period/g') Return; }
+# The compositor's output: its window, at the top-left corner of the X server's screen.
+shot() { import -window root -crop 1024x576+0+0 +repage "$work/$1.png" || fail "no screenshot $1"; }
+title() {
+  convert "$work/$1.png" -gravity center -crop 60%x30%+0+0 +repage -fuzz 4% -fill white -opaque 'rgb(255,230,255)' \
+    -fill black +opaque white -format '%[fx:mean*100]' info:
+}
+blue() {
+  convert "$work/$1.png" -scale 25% -gravity "$2" -crop 50%x100%+0+0 +repage -fx '(b-r>0.25 && b-g>0.12) ? 1 : 0' \
+    -format '%[fx:mean*100]' info:
+}
+brightest() { convert "$work/$1.png" -crop "$2" +repage -format '%[fx:round(255*maxima)]' info:; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+shot menu
+# The 4:3 picture is 768x576 in the middle of the compositor's 1024x576 output.
+[ "$(brightest menu 126x576+0+0)" = 0 ] && [ "$(brightest menu 126x576+898+0)" = 0 ] ||
+  fail "no black bars beside the 4:3 picture at the compositor's 1024x576"
+[ "$(brightest menu 40x576+130+0)" -gt 0 ] || fail "no picture left of the middle"
+
+console "TimeFactor 0.1"
+keys Return  # NEW GAME
+sleep 0.5
+shot start
+for _ in 1 2 3 4; do
+  xdotool mousemove_relative -- 100 0
+  sleep 0.2
+done
+sleep 2.5
+shot steered
+echo "paddle blue left/right: at the start $(blue start West)/$(blue start East)," \
+  "after the mouse went right $(blue steered West)/$(blue steered East)"
+above "$(blue steered East)" "$(echo "$(blue steered West)" | awk '{ print $1 * 3 }')" ||
+  fail "the paddle did not follow the mouse to the right"
+
+console "TimeFactor 1"
+lost=""
+for _ in $(seq 1 40); do
+  xdotool mousemove_relative -- 100 0
+  sleep 0.5
+  shot lost
+  above "$(title lost)" 1 && { lost=yes; break; }
+done
+[ -n "$lost" ] || fail "the point did not end with the paddle held against the wall"
+
+console "TimeFactor 0.1"
+keys space  # the next point
+sleep 0.5
+shot next
+above 0.5 "$(title next)" || fail "Space did not start the next point"
+# Another client: the kiosk shell gives it the screen and the focus.
+weston-simple-shm >"$work/other.log" 2>&1 &
+other=$!
+sleep 1.5
+kill $other
+wait $other 2>/dev/null
+other=""
+sleep 1
+shot back
+above "$(title back)" 1 || fail "losing the focus did not pause the point"
+
+console Quit
+e2e_wait_exit "the console's Quit"
+echo "PASS: on Wayland the picture has its bars, the mouse steers, focus loss pauses, Quit ends"
