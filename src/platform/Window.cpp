@@ -66,14 +66,14 @@ bool WaylandAsked() {
 }
 
 // Where the Wayland driver was asked for and cannot start (no compositor, or one without
-// what SDL needs), the game goes on under X11 when a display names one.
+// what SDL needs), the game goes on under X11 when a display names one; false otherwise.
 bool FallBackFromWayland() {
   const char *X = SDL_getenv("DISPLAY");
   if (!WaylandAsked() || X == nullptr || *X == '\0') return false;
   std::fprintf(stderr, "Kelto3D: the Wayland display cannot be used (%s); falling back to X11.\n",
                LastPlatformError().c_str());
   SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return true;
 }
 
 }  // namespace
@@ -81,7 +81,10 @@ bool FallBackFromWayland() {
 bool EnsurePlatformVideo() {
   SetQueueHints();
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  if (WaylandAsked()) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 || FallBackFromWayland();
+  if (WaylandAsked()) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (!FallBackFromWayland()) return false;
+  }
   // A busy display server now and then refuses a connection for a moment ("x11 not
   // available"); SDL then falls back to its offscreen driver and the game would run with no
   // window at all. Where a display is configured, try again for up to about two seconds.

@@ -5,7 +5,8 @@
 # black bars; NEW GAME, the mouse pulled to
 # the right takes the paddle to the right-hand wall and the point is lost; another client
 # taking the focus pauses the point; the console's Quit ends the game cleanly. Without a
-# compositor it says so on standard error and runs under X11. Input goes
+# compositor it says so on standard error and runs under X11. At a display scale of 2 the
+# picture is drawn at the drawable's full size. Input goes
 # through the X server to weston, which hands it to the game.
 # Usage: WaylandEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
 # unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
@@ -23,6 +24,7 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 WAYLAND_DISPLAY=kelto-none SDL_VIDEODRIVER=wayland e2e_start "$game"
 e2e_wait_window
+sleep 2
 grep -q "^Kelto3D: the Wayland display cannot be used (.*); falling back to X11.$" "$log" ||
   fail "no line about the fallback to X11"
 xdotool key --window "$window" --delay 80 c Q u i t Return
@@ -107,4 +109,27 @@ above "$(title back)" 1 || fail "losing the focus did not pause the point"
 
 console Quit
 e2e_wait_exit "the console's Quit"
-echo "PASS: on Wayland the picture has its bars, the mouse steers, focus loss pauses, Quit ends"
+kill $compositor
+wait $compositor 2>/dev/null
+compositor=""
+
+# At a display scale of 2 the game draws into a drawable of twice the pixels across: its
+# screenshot (F12, the back buffer as drawn) is 2048x1152 for the 1024x576 output.
+weston --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --scale=2 --socket=kelto-e2e-2 \
+  >"$work/weston2.log" 2>&1 &
+compositor=$!
+for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/kelto-e2e-2" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/kelto-e2e-2" ] || { cat "$work/weston2.log"; fail "weston did not start at scale 2"; }
+export WAYLAND_DISPLAY=kelto-e2e-2 XDG_PICTURES_DIR=$work/pictures
+SDL_VIDEODRIVER=wayland e2e_start "$game"
+sleep 3
+xdotool mousemove 512 288
+keys F12
+sleep 1
+console Quit
+e2e_wait_exit "the console's Quit at scale 2"
+picture=$(find "$XDG_PICTURES_DIR" -name 'Kelto3D-*.png' | head -n 1)
+[ -n "$picture" ] || fail "no screenshot at scale 2"
+[ "$(identify -format '%wx%h' "$picture")" = 2048x1152 ] ||
+  fail "the drawable at scale 2 is $(identify -format '%wx%h' "$picture"), not 2048x1152"
+echo "PASS: on Wayland the picture has its bars, the mouse steers, focus loss pauses, Quit ends; sharp at scale 2"
