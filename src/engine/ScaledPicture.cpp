@@ -97,13 +97,24 @@ TScaledPicture::~TScaledPicture() {
 
 void TScaledPicture::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer); }
 
-void TScaledPicture::Present(int X, int Y, int Width, int Height) const {
+void TScaledPicture::Present(int DrawableWidth, int DrawableHeight, int X, int Y, int Width, int Height) const {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
+  // Only the bars are cleared, the picture covers the rest: on a software renderer every
+  // pixel written costs.
+  const std::array<std::array<int, 4>, 4> Bars{{{0, 0, X, DrawableHeight},
+                                                 {X + Width, 0, DrawableWidth - X - Width, DrawableHeight},
+                                                 {X, 0, Width, Y},
+                                                 {X, Y + Height, Width, DrawableHeight - Y - Height}}};
   std::array<GLfloat, 4> Clear{};
   glGetFloatv(GL_COLOR_CLEAR_VALUE, Clear.data());
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  for (const auto &[BarX, BarY, BarWidth, BarHeight] : Bars)
+    if (BarWidth > 0 && BarHeight > 0) {
+      glScissor(BarX, BarY, BarWidth, BarHeight);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+  glDisable(GL_SCISSOR_TEST);
   glClearColor(Clear[0], Clear[1], Clear[2], Clear[3]);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
   const GLenum Filter = Width == FWidth && Height == FHeight ? GL_NEAREST : GL_LINEAR;

@@ -69,9 +69,10 @@ class TScaledPicture {
   bool Stencil() const { return FStencil; }
   // Drawing goes into the picture from now on.
   void Bind() const;
-  // Binds the window's framebuffer, clears it black and copies the picture, filtered
-  // linearly, to X, Y, Width x Height of it. Scissor testing is left off.
-  void Present(int X, int Y, int Width, int Height) const;
+  // Binds the window's framebuffer (of DrawableWidth x DrawableHeight pixels) and copies the
+  // picture, filtered linearly, to X, Y, Width x Height of it; the rest of it is cleared
+  // black. Scissor testing is left off.
+  void Present(int DrawableWidth, int DrawableHeight, int X, int Y, int Width, int Height) const;
 
  private:
   TScaledPicture() = default;

@@ -39,7 +39,7 @@ void TKeltoScreen::RenderFrame() {
   // Drawn at the picture's own size off screen, then scaled into the window with black bars.
   if (FPicture) FPicture->Bind();
   GlobalSystem->Render();
-  if (FPicture) FPicture->Present(FLayout.X, FLayout.Y, FLayout.Width, FLayout.Height);
+  if (FPicture) FPicture->Present(Width(), Height(), FLayout.X, FLayout.Y, FLayout.Width, FLayout.Height);
   glFlush();
   if (ScreenshotWanted) SaveScreenshot();
   SwapBuffers(DC());

@@ -534,7 +534,7 @@ TEST_F(ScaledPictures, LetterboxedOnWideAndSquareScreensKeepsTheProportions) {
     EXPECT_NEAR(static_cast<double>(L.Width) / L.Height, 4.0 / 3, 0.01);
     Target->Bind();
     DrawPlay(S, PictureWidth, PictureHeight, 1.5);
-    Target->Present(L.X, L.Y, L.Width, L.Height);
+    Target->Present(Screen.W, Screen.H, L.X, L.Y, L.Width, L.Height);
     const TPicture Shown = ReadFrame(Screen.W, Screen.H);
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
