@@ -108,7 +108,8 @@ void TKeltoScreen::ApplyControls() {
   EnableGamepads(FControls->Gamepad());
   // The console may change the display settings: the proportions take effect at once, the
   // other two with a window rebuilt after the frame.
-  if (FDisplay->ExclusiveFullscreen() != FBuiltExclusive || FDisplay->DesktopResolution() != FBuiltDesktopResolution) {
+  const bool ModeChanged = FDisplay->ExclusiveFullscreen() != FBuiltExclusive && GlobalWinOptions->Fullscreen();
+  if (ModeChanged || FDisplay->DesktopResolution() != FBuiltDesktopResolution) {
     FBuiltExclusive = FDisplay->ExclusiveFullscreen();
     FBuiltDesktopResolution = FDisplay->DesktopResolution();
     PostMessage(Handle(), WM_SETFULLSCREEN, GlobalWinOptions->Fullscreen() ? 1 : 0, 1);

@@ -4,9 +4,15 @@
 // console commands). One frame, top to bottom, is Idle in Frame.cpp; where each key, mouse
 // button and controller button goes, and what each action does, is InputActions.cpp.
 //
+// Fullscreen covers the display at its current mode and draws the picture at the stored size
+// off screen, scaled with its proportions kept (ScaledPicture.h), unless the display settings
+// (DisplayOptions.h) ask for the mode switch; they also choose the display's own size and the
+// window's proportions.
+//
 // The window, its context and the game system are built and torn down as one unit: at
-// start-up, on a StencilBits or ColorBits change and on an OpenGL driver switch. Each
-// rebuild starts a fresh game. Main thread only.
+// start-up, on a StencilBits or ColorBits change, on an OpenGL driver switch and when the
+// console changes how fullscreen is made or the drawn size. Each rebuild starts a fresh game.
+// Main thread only.
 #pragma once
 
 #include <array>

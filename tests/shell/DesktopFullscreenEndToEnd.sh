@@ -10,11 +10,11 @@ if [ "${KELTO_E2E_1080:-}" != 1 ]; then
   KELTO_E2E_1080=1 exec xvfb-run -a -s '-screen 0 1920x1080x24' "$0" "$@"
 fi
 . "$(dirname "$0")/../support/e2e.sh"
+. "$(dirname "$0")/../support/play.sh"
 game=$1 xclose=$2
 folder=$XDG_CONFIG_HOME/Quiltmark/Kelto3D
 
-# The brightest channel (0 to 255) of the screen's region W x H + X + Y.
-brightest() { convert "$work/screen.png" -crop "$1" +repage -format '%[fx:round(255*maxima)]' info:; }
+brightest() { e2e_brightest screen "$1"; }
 
 # Starts the game, waits for a few frames, shoots the screen, checks the window's size and
 # closes it.

@@ -12,6 +12,7 @@
 # unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
+. "$(dirname "$0")/../support/play.sh"
 game=$1
 command -v weston >/dev/null || { echo "SKIP: weston is not installed (scripts/setup installs it)"; exit 77; }
 keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
@@ -49,53 +50,18 @@ keys() { xdotool key --delay 80 "$@"; }
 console() { keys c $(echo "$1" | sed 's/./& /g; s/  / space /g; s/\./period/g') Return; }
 # The compositor's output: its window, at the top-left corner of the X server's screen.
 shot() { import -window root -crop 1024x576+0+0 +repage "$work/$1.png" || fail "no screenshot $1"; }
-title() {
-  convert "$work/$1.png" -gravity center -crop 60%x30%+0+0 +repage -fuzz 4% -fill white -opaque 'rgb(255,230,255)' \
-    -fill black +opaque white -format '%[fx:mean*100]' info:
-}
-blue() {
-  convert "$work/$1.png" -scale 25% -gravity "$2" -crop 50%x100%+0+0 +repage -fx '(b-r>0.25 && b-g>0.12) ? 1 : 0' \
-    -format '%[fx:mean*100]' info:
-}
-brightest() { convert "$work/$1.png" -crop "$2" +repage -format '%[fx:round(255*maxima)]' info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 shot menu
 # The 4:3 picture is 768x576 in the middle of the compositor's 1024x576 output.
-[ "$(brightest menu 126x576+0+0)" = 0 ] && [ "$(brightest menu 126x576+898+0)" = 0 ] ||
+[ "$(e2e_brightest menu 126x576+0+0)" = 0 ] && [ "$(e2e_brightest menu 126x576+898+0)" = 0 ] ||
   fail "no black bars beside the 4:3 picture at the compositor's 1024x576"
-[ "$(brightest menu 40x576+130+0)" -gt 0 ] || fail "no picture left of the middle"
+[ "$(e2e_brightest menu 40x576+130+0)" -gt 0 ] || fail "no picture left of the middle"
 
 console "TimeFactor 0.1"
 keys Return  # NEW GAME
 sleep 0.5
 shot start
-for _ in 1 2 3 4; do
-  xdotool mousemove_relative -- 100 0
-  sleep 0.2
-done
-sleep 2.5
-shot steered
-echo "paddle blue left/right: at the start $(blue start West)/$(blue start East)," \
-  "after the mouse went right $(blue steered West)/$(blue steered East)"
-above "$(blue steered East)" "$(echo "$(blue steered West)" | awk '{ print $1 * 3 }')" ||
-  fail "the paddle did not follow the mouse to the right"
-
-console "TimeFactor 1"
-lost=""
-for _ in $(seq 1 40); do
-  xdotool mousemove_relative -- 100 0
-  sleep 0.5
-  shot lost
-  above "$(title lost)" 1 && { lost=yes; break; }
-done
-[ -n "$lost" ] || fail "the point did not end with the paddle held against the wall"
-
-console "TimeFactor 0.1"
-keys space  # the next point
-sleep 0.5
-shot next
-above 0.5 "$(title next)" || fail "Space did not start the next point"
+e2e_steer_right_and_lose
 # Another client: the kiosk shell gives it the screen and the focus.
 weston-simple-shm >"$work/other.log" 2>&1 &
 other=$!
@@ -105,7 +71,7 @@ wait $other 2>/dev/null
 other=""
 sleep 1
 shot back
-above "$(title back)" 1 || fail "losing the focus did not pause the point"
+e2e_above "$(e2e_title back)" 1 || fail "losing the focus did not pause the point"
 
 console Quit
 e2e_wait_exit "the console's Quit"
