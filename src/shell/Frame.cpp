@@ -22,8 +22,8 @@
 
 #include "options/Controls.h"
 #include "options/DisplayOptions.h"
-#include "options/WinKeltoOptions.h"
 #include "options/KeltoOptions.h"
+#include "options/WinKeltoOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
 #include "platform/Input.h"

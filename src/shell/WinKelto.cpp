@@ -172,8 +172,8 @@ void TKeltoScreen::Resize(int AWidth, int AHeight) {
   TGLScreen::Resize(AWidth, AHeight);
   FBuiltWindowProportions = FDisplay->WindowProportions();
   const TDisplaySize Size = PictureSize();
-  TPictureRequest Request{AWidth,           AHeight, Size.Width, Size.Height, ScaledFullscreen(),
-                          FBuiltWindowProportions, kgl::FramebufferObjects};
+  TPictureRequest Request{AWidth, AHeight, Size.Width, Size.Height, ScaledFullscreen(), FBuiltWindowProportions,
+                          kgl::FramebufferObjects};
   FLayout = LayoutPicture(Request);
   if (!FLayout.Offscreen) {
     FPicture.reset();
