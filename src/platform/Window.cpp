@@ -65,6 +65,55 @@ bool WaylandAsked() {
   return Driver != nullptr && SDL_strcasecmp(Driver, "wayland") == 0;
 }
 
+// False when the Wayland display the environment names answers but offers no input seat:
+// SDL 2.26 crashes in its start-up under such a compositor (weston's headless backend), so
+// the game asks first, through the system's libwayland-client as SDL itself loads it. True
+// in every other case (no library, no display: SDL then says what is wrong).
+bool WaylandOffersSeat() {
+  void *Library = SDL_LoadObject("libwayland-client.so.0");
+  if (Library == nullptr) return true;
+  using TConnect = void *(*)(const char *Name);
+  using TDisconnect = void (*)(void *Display);
+  using TRoundtrip = int (*)(void *Display);
+  using TMarshalConstructor = void *(*)(void *Proxy, uint32_t Opcode, const void *Interface, ...);
+  using TAddListener = int (*)(void *Proxy, void (**Listener)(), void *Data);
+  using TDestroy = void (*)(void *Proxy);
+  const auto Connect = reinterpret_cast<TConnect>(SDL_LoadFunction(Library, "wl_display_connect"));
+  const auto Disconnect = reinterpret_cast<TDisconnect>(SDL_LoadFunction(Library, "wl_display_disconnect"));
+  const auto Roundtrip = reinterpret_cast<TRoundtrip>(SDL_LoadFunction(Library, "wl_display_roundtrip"));
+  const auto MarshalConstructor =
+      reinterpret_cast<TMarshalConstructor>(SDL_LoadFunction(Library, "wl_proxy_marshal_constructor"));
+  const auto AddListener = reinterpret_cast<TAddListener>(SDL_LoadFunction(Library, "wl_proxy_add_listener"));
+  const auto Destroy = reinterpret_cast<TDestroy>(SDL_LoadFunction(Library, "wl_proxy_destroy"));
+  const void *RegistryInterface = SDL_LoadFunction(Library, "wl_registry_interface");
+  bool Seat = true;
+  void *Display = Connect != nullptr ? Connect(nullptr) : nullptr;
+  if (Display != nullptr && Disconnect != nullptr && Roundtrip != nullptr && MarshalConstructor != nullptr &&
+      AddListener != nullptr && Destroy != nullptr && RegistryInterface != nullptr) {
+    // wl_display.get_registry (request 1), then one round trip for the globals it announces.
+    constexpr uint32_t GetRegistry = 1;
+    void *Registry = MarshalConstructor(Display, GetRegistry, RegistryInterface, nullptr);
+    if (Registry != nullptr) {
+      struct TListener {
+        void (*Global)(void *Data, void *Registry, uint32_t Name, const char *Interface, uint32_t Version);
+        void (*GlobalRemove)(void *Data, void *Registry, uint32_t Name);
+      };
+      static const TListener Listener{
+          [](void *Data, void *, uint32_t, const char *Interface, uint32_t) {
+            if (Interface != nullptr && SDL_strcmp(Interface, "wl_seat") == 0) *static_cast<bool *>(Data) = true;
+          },
+          [](void *, void *, uint32_t) {}};
+      bool Found = false;
+      AddListener(Registry, reinterpret_cast<void (**)()>(const_cast<TListener *>(&Listener)), &Found);
+      if (Roundtrip(Display) >= 0) Seat = Found;
+      Destroy(Registry);
+    }
+  }
+  if (Display != nullptr && Disconnect != nullptr) Disconnect(Display);
+  SDL_UnloadObject(Library);
+  return Seat;
+}
+
 // Where the Wayland driver was asked for and cannot start (no compositor, or one without
 // what SDL needs), the game goes on under X11 when a display names one; false otherwise.
 bool FallBackFromWayland() {
@@ -82,7 +131,8 @@ bool EnsurePlatformVideo() {
   SetQueueHints();
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
   if (WaylandAsked()) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (!WaylandOffersSeat()) SDL_SetError("the compositor offers no input seat");
+    else if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     if (!FallBackFromWayland()) return false;
   }
   // A busy display server now and then refuses a connection for a moment ("x11 not

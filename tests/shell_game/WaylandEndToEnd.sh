@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # End to end on Wayland, as a player: under weston (its X11 backend inside a virtual X
-# server, kiosk shell) the game runs natively (SDL_VIDEODRIVER=wayland) in fullscreen at
-# the compositor's size (1024x576, within the X server's screen), the picture scaled with
-# black bars; NEW GAME, the mouse pulled to
-# the right takes the paddle to the right-hand wall and the point is lost; another client
-# taking the focus pauses the point; the console's Quit ends the game cleanly. Without a
-# compositor it says so on standard error and runs under X11. At a display scale of 2 the
-# picture is drawn at the drawable's full size. Input goes
-# through the X server to weston, which hands it to the game.
+# server, kiosk shell) the game runs natively (SDL_VIDEODRIVER=wayland) in fullscreen at the
+# compositor's size (1024x576, within the X server's screen), the picture scaled with black
+# bars; NEW GAME, the mouse pulled to the right takes the paddle to the right-hand wall and
+# the point is lost; another client taking the focus pauses the point; the console's Quit
+# ends the game cleanly. Without a compositor, or beside one without an input seat, it says
+# so on standard error and runs under X11. At a display scale of 2 the picture is drawn at
+# the drawable's full size. Input goes through the X server to weston, which hands it on.
 # Usage: WaylandEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
 # unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
 set -u
@@ -30,6 +29,23 @@ grep -q "^Kelto3D: the Wayland display cannot be used (.*); falling back to X11.
   fail "no line about the fallback to X11"
 xdotool key --window "$window" --delay 80 c Q u i t Return
 e2e_wait_exit "the console's Quit under X11"
+
+# A compositor without an input seat (weston's headless backend), under which SDL 2.26 would
+# crash at start-up: the same fallback, naming the missing seat.
+weston --backend=headless-backend.so --shell=kiosk-shell.so --socket=kelto-e2e-headless >"$work/headless.log" 2>&1 &
+compositor=$!
+for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/kelto-e2e-headless" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/kelto-e2e-headless" ] || { cat "$work/headless.log"; fail "headless weston did not start"; }
+WAYLAND_DISPLAY=kelto-e2e-headless SDL_VIDEODRIVER=wayland e2e_start "$game"
+e2e_wait_window
+sleep 2
+grep -q "^Kelto3D: the Wayland display cannot be used (the compositor offers no input seat); falling back to X11.$" \
+  "$log" || fail "no line about the missing seat"
+xdotool key --window "$window" --delay 80 c Q u i t Return
+e2e_wait_exit "the console's Quit under X11 beside a seatless compositor"
+kill $compositor
+wait $compositor 2>/dev/null
+compositor=""
 
 # The compositor's own private runtime folder and socket.
 weston --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --socket=kelto-e2e \
