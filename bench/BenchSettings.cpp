@@ -113,6 +113,12 @@ TBenchSettings ParseBenchArguments(const std::vector<std::string> &Args) {
     } else if (SameText(Name, "sim-seconds")) {
       Seconds(Settings.SimSeconds);
       Settings.SimFrames = 0;
+    } else if (SameText(Name, "screens")) {
+      int32_t On = 0;
+      if (!ParseSwitch(Value, On))
+        throw EConvertError(Format("'%.*s' is not a value of screens (on, off)", static_cast<int>(Value.size()),
+                                   Value.data()));
+      Settings.Screens = On != 0;
     } else if (SameText(Name, "Sound")) {
       int32_t On = 0;
       if (!ParseSwitch(Value, On))
@@ -142,7 +148,7 @@ void ApplyOptionAssignments(const std::vector<TOptionAssignment> &Assignments, T
 
 const char *BenchUsage() {
   return "usage: Kelto3DBench [--frames=N | --seconds=S] [--repeat=N] [--sim-frames=N | --sim-seconds=S]\n"
-         "                    [Name=Value ...]\n"
+         "                    [--screens=on] [Name=Value ...]\n"
          "Measures the game on this machine: the bare frame of its window, demo frames behind the\n"
          "menu, frames without the menu, the simulation alone, start-up and peak memory.\n"
          "Each frame measure runs --seconds (default 2) or --frames, --repeat times (default 3);\n"
@@ -152,5 +158,8 @@ const char *BenchUsage() {
          "TextureFiltering=tfLinear|tfNearest|tfMipMapLinear|tfMipMapNearest, Shadows=on|off,\n"
          "StencilShadows=on|off, Sound=on|off (default off), ShowFrameRate=on|off,\n"
          "Width=N, Height=N (default 640x480), Fullscreen=on|off (default off), ColorBits=N.\n"
+         "--screens=on measures only the frames without the menu three ways, side by side: in a\n"
+         "window of Width x Height, fullscreen at the desktop's mode drawing Width x Height and\n"
+         "scaling it, and fullscreen drawing at the desktop's own size.\n"
          "Output: one line per measure, 'name value unit'.\n";
 }

@@ -2,7 +2,7 @@
 // options (by their published names) that the measured game starts with.
 //
 //   Kelto3DBench [--frames=N | --seconds=S] [--repeat=N] [--sim-frames=N | --sim-seconds=S]
-//                [Name=Value ...]
+//                [--screens=on] [Name=Value ...]
 //
 // Name is a published property of the rendering and sound options (ModelDetail,
 // TextureFiltering, Shadows, StencilShadows, SoundEnabled, MusicEnabled, ShowFrameRate) or
@@ -37,6 +37,10 @@ struct TBenchSettings {
   int32_t SimFrames = 0;
   double SimSeconds = 1.0;
   std::vector<TOptionAssignment> Options;  // in command-line order; a later one wins
+  // --screens=on: instead of the measures above, the play frames by the way the picture
+  // reaches the screen (a window, fullscreen scaled from the stored size, fullscreen at the
+  // desktop's size), side by side in one run.
+  bool Screens = false;
 
   static constexpr int32_t MinFrames = 3;
 };

@@ -88,6 +88,13 @@ TEST_F(BenchSettings, LaterAssignmentWins) {
   EXPECT_EQ(Options.ModelDetail(), mdHigh);
 }
 
+TEST_F(BenchSettings, ScreensIsASwitchOffByDefault) {
+  EXPECT_FALSE(ParseBenchArguments({}).Screens);
+  EXPECT_TRUE(ParseBenchArguments({"--screens=on"}).Screens);
+  EXPECT_FALSE(ParseBenchArguments({"--screens=on", "screens=off"}).Screens);
+  EXPECT_TRUE(ParseBenchArguments({"--screens=on"}).Options.empty()) << "not a game option";
+}
+
 TEST_F(BenchSettings, BadArgumentsAreRefusedWithTheirReason) {
   struct TCase {
     std::string Arg;
@@ -109,6 +116,7 @@ TEST_F(BenchSettings, BadArgumentsAreRefusedWithTheirReason) {
       {"Shadows=maybe", "'maybe' is not a value of Shadows (False, True)"},
       {"Width=wide", "'wide' is not a value of Width (a whole number)"},
       {"Sound=loud", "'loud' is not a value of Sound (on, off)"},
+      {"--screens=all", "'all' is not a value of screens (on, off)"},
       {"Name=x", "Unknown setting 'Name'"},  // published, but not an option
       {"Tag=1", "Unknown setting 'Tag'"},
       {"Fog=on", "Unknown setting 'Fog'"},   // a console property, not an option

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "BenchSettings.h"
+#include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/Exceptions.h"
@@ -368,6 +370,66 @@ void Measure(const TBenchSettings &Settings, const std::string &OptionText, doub
   if (GameMessages > 0) throw EInvalidOperation(Format("The game reported %d messages (above)", GameMessages));
 }
 
+// The frames without the menu by the way the picture reaches the screen, side by side: each
+// round builds the game once in a window of the stored size, once fullscreen at the desktop's
+// mode drawing the stored size off screen and scaling it, once fullscreen drawing at the
+// desktop's own size. Run it on the screen it is about (scripts/bench: a 1920x1080 virtual
+// X server).
+void MeasureScreens(const TBenchSettings &Settings, const std::string &OptionText) {
+  std::printf("# Kelto3DBench %s screens:%s\n", KELTO_VERSION, OptionText.c_str());
+  struct TShape {
+    const char *Name;
+    bool Fullscreen;
+    bool DesktopResolution;
+  };
+  constexpr TShape Shapes[] = {{"screens_windowed", false, false},
+                               {"screens_fullscreen_scaled", true, false},
+                               {"screens_fullscreen_desktop", true, true}};
+  constexpr size_t ShapeCount = std::size(Shapes);
+  std::vector<double> Fps[ShapeCount], Cpu[ShapeCount], ScaledRatio, DesktopRatio;
+  int GameMessages = 0;
+  for (int32_t Round = 0; Round < Settings.Repeat; ++Round) {
+    double RoundFps[ShapeCount] = {};
+    for (size_t I = 0; I < ShapeCount; ++I) {
+      {
+        TWinKeltoOptions WinOptions;
+        WinOptions.SetFullscreen(Shapes[I].Fullscreen);
+        WinOptions.Save();
+        TDisplayOptions Display;
+        Display.SetDesktopResolution(Shapes[I].DesktopResolution);
+        Display.Save();
+      }
+      auto Screen = std::make_unique<TKeltoScreen>();
+      ShowWindow(Screen->Handle());
+      for (int F = 0; F < 5; ++F) Screen->Idle();
+      glFinish();
+      if (Round == 0) {
+        int Width = 0, Height = 0;
+        Screen->Handle()->GetClientSize(Width, Height);
+        const TPictureLayout &L = Screen->Layout();
+        std::printf("# %s: drawable %dx%d, picture drawn at %dx%d%s, shown at %dx%d\n", Shapes[I].Name, Width, Height,
+                    L.TargetWidth, L.TargetHeight, L.Offscreen ? " off screen" : "", L.Width, L.Height);
+      }
+      GlobalSystem->MenuShown = false;
+      GlobalSystem->Executor->Active = false;
+      const TFrameRate P = RunGameFrames(*Screen, Settings);
+      GameMessages += ReportGameMessages(Shapes[I].Name);
+      Fps[I].push_back(P.Fps);
+      Cpu[I].push_back(P.CpuMs);
+      RoundFps[I] = P.Fps;
+    }
+    ScaledRatio.push_back(RoundFps[1] / RoundFps[0]);
+    DesktopRatio.push_back(RoundFps[2] / RoundFps[0]);
+  }
+  for (size_t I = 0; I < ShapeCount; ++I) {
+    Print(Shapes[I].Name, Median(Fps[I]), "fps");
+    Print((std::string(Shapes[I].Name) + "_cpu").c_str(), Median(Cpu[I]), "cpu_ms/frame");
+  }
+  Print("screens_fullscreen_scaled_ratio", Median(ScaledRatio), "of_windowed");
+  Print("screens_fullscreen_desktop_ratio", Median(DesktopRatio), "of_windowed");
+  if (GameMessages > 0) throw EInvalidOperation(Format("The game reported %d messages (above)", GameMessages));
+}
+
 }  // namespace
 
 // The game window builds its game system inside its own constructor. The bench is linked
@@ -404,7 +466,10 @@ int main(int argc, char **argv) {
     // Effects and music, when asked for, are mixed for real but heard nowhere, unless the
     // user chose an audio driver.
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Measure(Settings, OptionText, SinceStart);
+    if (Settings.Screens)
+      MeasureScreens(Settings, OptionText);
+    else
+      Measure(Settings, OptionText, SinceStart);
   } catch (const std::exception &E) {
     std::fprintf(stderr, "Kelto3DBench: %s\n", E.what());
     return 1;

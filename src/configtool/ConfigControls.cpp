@@ -19,6 +19,7 @@
 #include "configtool/ConfigMainFrm.h"
 #include "options/Bindings.h"
 #include "options/Controls.h"
+#include "options/DisplayOptions.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -173,11 +174,25 @@ void TConfigForm::CreateControlsWindow() {
   connect(cbGamepad, &QCheckBox::toggled, this, &TConfigForm::cbGamepadClick);
   connect(cbPauseOnFocusLoss, &QCheckBox::toggled, this, &TConfigForm::cbPauseOnFocusLossClick);
   connect(cbVSync, &QCheckBox::toggled, this, &TConfigForm::cbVSyncClick);
+  CreateDisplayGroup(ControlsPage);
 
   auto *KeysPage = new QWidget;
   KeysPage->setObjectName(QStringLiteral("KeysPage"));
   ControlsTabs->addTab(KeysPage, QStringLiteral("Keys"));
   CreateKeysPage(KeysPage);
+}
+
+void TConfigForm::CreateDisplayGroup(QWidget *Page) {
+  GroupBox5 = Place(new QGroupBox(QStringLiteral(" Display "), Page), "GroupBox5", 8, 129, 385, 73);
+  cbWindowProportions = Place(new QCheckBox(QStringLiteral("&Window's proportions (wider view on wide screens)"),
+                                            GroupBox5),
+                              "cbWindowProportions", 16, 24, 353, 17);
+  cbExclusiveFullscreen = Place(new QCheckBox(QStringLiteral("Fullscreen switches the display's &mode"), GroupBox5),
+                                "cbExclusiveFullscreen", 16, 48, 353, 17);
+  setTabOrder(cbVSync, cbWindowProportions);
+  setTabOrder(cbWindowProportions, cbExclusiveFullscreen);
+  connect(cbWindowProportions, &QCheckBox::toggled, this, &TConfigForm::cbWindowProportionsClick);
+  connect(cbExclusiveFullscreen, &QCheckBox::toggled, this, &TConfigForm::cbExclusiveFullscreenClick);
 }
 
 void TConfigForm::CreateKeysPage(QWidget *Page) {
@@ -323,3 +338,7 @@ void TConfigForm::cbGamepadClick(bool Checked) { FControls->SetGamepad(Checked);
 void TConfigForm::cbPauseOnFocusLossClick(bool Checked) { FControls->SetPauseOnFocusLoss(Checked); }
 
 void TConfigForm::cbVSyncClick(bool Checked) { FControls->SetVSync(Checked); }
+
+void TConfigForm::cbWindowProportionsClick(bool Checked) { FDisplay->SetWindowProportions(Checked); }
+
+void TConfigForm::cbExclusiveFullscreenClick(bool Checked) { FDisplay->SetExclusiveFullscreen(Checked); }

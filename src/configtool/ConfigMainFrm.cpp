@@ -14,8 +14,10 @@
 #include <exception>
 
 #include "options/Controls.h"
+#include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -60,6 +62,8 @@ void GrowTo(QWidget &Control, int Needed) {
 
 }  // namespace
 
+std::function<std::vector<TDisplaySize>()> TConfigForm::DisplaySizes = ListDisplaySizes;
+
 TConfigForm::TConfigForm(QWidget *Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
@@ -80,6 +84,7 @@ TConfigForm::TConfigForm(QWidget *Parent)
 
   FOptions = std::make_unique<TKeltoOptions>();
   FWinOptions = std::make_unique<TWinKeltoOptions>();
+  FDisplay = std::make_unique<TDisplayOptions>();
   ShowOptions();
   FControls = std::make_unique<TControlOptions>();
   ShowControls();
@@ -100,6 +105,15 @@ void TConfigForm::CreateControls() {
   lblResolution = Place(new QLabel(QStringLiteral("&Resolution:"), GroupBox1), "lblResolution", 20, 56, 53, 13);
   cboxResolution = MakeList(GroupBox1, "cboxResolution", 16, 72, {});
   for (const TResolution &Entry : ResolutionTable) cboxResolution->addItem(QString::fromLatin1(Entry.Text));
+  cboxResolution->addItem(QString::fromLatin1(DesktopResolutionText));
+  for (const TDisplaySize &Size : DisplaySizes ? DisplaySizes() : std::vector<TDisplaySize>()) {
+    const bool InTable = std::any_of(ResolutionTable.begin(), ResolutionTable.end(), [&](const TResolution &Entry) {
+      return Entry.Width == Size.Width && Entry.Height == Size.Height;
+    });
+    if (InTable) continue;
+    FModeSizes.emplace_back(Size.Width, Size.Height);
+    cboxResolution->addItem(QStringLiteral("%1x%2").arg(Size.Width).arg(Size.Height));
+  }
   lblColorBits = Place(new QLabel(QStringLiteral("&Color bits:"), GroupBox1), "lblColorBits", 19, 108, 46, 13);
   cboxColorBits = MakeList(GroupBox1, "cboxColorBits", 16, 124, {});
   for (const TColorBits &Entry : ColorBitsTable) cboxColorBits->addItem(QString::fromLatin1(Entry.Text));
@@ -172,10 +186,16 @@ void TConfigForm::ShowOptions() {
   cbFullscreen->setChecked(FWinOptions->Fullscreen());
   // No entry selected when the stored mode is not one the lists offer.
   int Selected = -1;
+  const std::pair<int, int> Stored{FWinOptions->Width(), FWinOptions->Height()};
   for (size_t I = 0; I < ResolutionTable.size(); ++I)
-    if (FWinOptions->Width() == ResolutionTable[I].Width && FWinOptions->Height() == ResolutionTable[I].Height)
+    if (Stored == std::pair<int, int>{ResolutionTable[I].Width, ResolutionTable[I].Height})
       Selected = static_cast<int>(I);
+  for (size_t I = 0; I < FModeSizes.size(); ++I)
+    if (Stored == FModeSizes[I]) Selected = static_cast<int>(ResolutionTable.size() + 1 + I);
+  if (FDisplay->DesktopResolution()) Selected = static_cast<int>(ResolutionTable.size());
   cboxResolution->setCurrentIndex(Selected);
+  cbWindowProportions->setChecked(FDisplay->WindowProportions());
+  cbExclusiveFullscreen->setChecked(FDisplay->ExclusiveFullscreen());
   Selected = -1;
   for (size_t I = 0; I < ColorBitsTable.size(); ++I)
     if (FWinOptions->ColorBits() == ColorBitsTable[I].ColorBits) Selected = static_cast<int>(I);
@@ -192,6 +212,7 @@ bool TConfigForm::SaveOptions() {
     FOptions->Save();
     FWinOptions->Save();
     FControls->Save();
+    FDisplay->Save();
     return true;
   } catch (const std::exception &E) {
     ShowError(QString::fromLocal8Bit(E.what()));
@@ -210,9 +231,16 @@ void TConfigForm::ApplyBtnClick() { SaveOptions(); }
 void TConfigForm::cbFullscreenClick(bool Checked) { FWinOptions->SetFullscreen(Checked); }
 
 void TConfigForm::cboxResolutionChange(int Index) {
-  if (Index < 0 || Index >= static_cast<int>(ResolutionTable.size())) return;
-  FWinOptions->SetWidth(ResolutionTable[Index].Width);
-  FWinOptions->SetHeight(ResolutionTable[Index].Height);
+  const int Table = static_cast<int>(ResolutionTable.size());
+  if (Index < 0 || Index > Table + static_cast<int>(FModeSizes.size())) return;
+  FDisplay->SetDesktopResolution(Index == Table);
+  if (Index < Table) {
+    FWinOptions->SetWidth(ResolutionTable[Index].Width);
+    FWinOptions->SetHeight(ResolutionTable[Index].Height);
+  } else if (Index > Table) {
+    FWinOptions->SetWidth(FModeSizes[Index - Table - 1].first);
+    FWinOptions->SetHeight(FModeSizes[Index - Table - 1].second);
+  }
 }
 
 void TConfigForm::cboxColorBitsChange(int Index) {

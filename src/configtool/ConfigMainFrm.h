@@ -7,8 +7,13 @@
 // second window, opened by the "Controls..." button beside them: its "Controls" page (mouse,
 // frame cap, controllers, background pause, VSync) and its "Keys" page (the actions' keys and
 // controller buttons). Every control in either window changes its option in memory at once;
-// OK and Apply write "Options", then "WinOptions", then "Controls.ini"; Cancel, Esc and the
-// close box write nothing.
+// OK and Apply write "Options", then "WinOptions", then "Controls.ini", then "Display.ini";
+// Cancel, Esc and the close box write nothing.
+//
+// The resolution list offers the three sizes of ResolutionTable, then "Desktop" (the display's
+// own size, kept in "Display.ini" as DesktopResolution, Width x Height left as stored), then
+// the display's other sizes (DisplaySizes). The "Controls" page also holds the display
+// settings of "Display.ini": the window's proportions and the exclusive mode switch.
 // StencilShadows has no control: its stored value is written back as it was read.
 //
 // A failed write is shown through ShowError and keeps the dialog open; a value that cannot
@@ -23,6 +28,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QDialog;
@@ -36,6 +43,8 @@ class QPushButton;
 class TKeltoOptions;
 class TWinKeltoOptions;
 class TControlOptions;
+class TDisplayOptions;
+struct TDisplaySize;
 
 struct TResolution {
   int Width;
@@ -59,6 +68,9 @@ inline constexpr std::array<TColorBits, 3> ColorBitsTable{{
     {24, "24 bit"},
     {32, "32 bit"},
 }};
+
+// The resolution list's entry for the display's own size, after ResolutionTable's.
+inline constexpr const char *DesktopResolutionText = "Desktop";
 
 // Shown in the title bar of the dialog and of its error boxes.
 inline constexpr const char *ConfigCaption = "Kelto3D Configuration";
@@ -99,6 +111,9 @@ class TConfigForm : public QDialog {
 
  public:
   explicit TConfigForm(QWidget *Parent = nullptr);
+  // The sizes the display offers, largest first (the platform's list unless a test sets
+  // another); read once when a dialog is made.
+  static std::function<std::vector<TDisplaySize>()> DisplaySizes;
   ~TConfigForm() override;
 
   // The controls, children of the dialog or of their group box (owned by Qt).
@@ -134,6 +149,9 @@ class TConfigForm : public QDialog {
   QCheckBox *cbGamepad;
   QCheckBox *cbPauseOnFocusLoss;
   QCheckBox *cbVSync;
+  QGroupBox *GroupBox5;  // display, on the "Controls" page
+  QCheckBox *cbWindowProportions;
+  QCheckBox *cbExclusiveFullscreen;
   // The "Keys" page: one row an action (its name, keys and mouse buttons, controller buttons).
   QTreeWidget *lvBindings;
   TKeyCatcher *KeyCatcher;  // takes the next key or mouse button while armed
@@ -184,6 +202,10 @@ class TConfigForm : public QDialog {
   void cbGamepadClick(bool Checked);
   void cbPauseOnFocusLossClick(bool Checked);
   void cbVSyncClick(bool Checked);
+  void cbWindowProportionsClick(bool Checked);
+  void cbExclusiveFullscreenClick(bool Checked);
+  // The display group of the "Controls" page.
+  void CreateDisplayGroup(QWidget *Page);
 
   // Writes "Options", then "WinOptions", then "Controls.ini". False (after ShowError) when a
   // write failed.
@@ -194,5 +216,8 @@ class TConfigForm : public QDialog {
   std::unique_ptr<TKeltoOptions> FOptions;
   std::unique_ptr<TWinKeltoOptions> FWinOptions;
   std::unique_ptr<TControlOptions> FControls;  // also GlobalControls while the dialog lives
+  std::unique_ptr<TDisplayOptions> FDisplay;   // also GlobalDisplayOptions while the dialog lives
+  // The display's sizes listed after "Desktop", in list order (those of ResolutionTable left out).
+  std::vector<std::pair<int, int>> FModeSizes;
   bool FReplaceKey = true;  // the armed KeyCatcher replaces the action's keys (Set), or adds (Add)
 };

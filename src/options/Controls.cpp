@@ -5,27 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "options/IniText.h"
 #include "options/OptionStorage.h"
 #include "platform/Exceptions.h"
 
 TControlOptions *GlobalControls = nullptr;
 
 namespace {
-
-std::string_view Trim(std::string_view Text) {
-  const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; };
-  while (!Text.empty() && Blank(Text.front())) Text.remove_prefix(1);
-  while (!Text.empty() && Blank(Text.back())) Text.remove_suffix(1);
-  return Text;
-}
-
-std::optional<bool> ParseBoolean(std::string_view Text) {
-  for (const char *Word : {"true", "yes", "on", "1"})
-    if (SameText(Text, Word)) return true;
-  for (const char *Word : {"false", "no", "off", "0"})
-    if (SameText(Text, Word)) return false;
-  return std::nullopt;
-}
 
 // The whole text as a finite decimal in '.' notation, whatever the locale.
 std::optional<float> ParseDecimal(std::string_view Text) {
@@ -46,8 +32,6 @@ std::optional<int32_t> ParseWhole(std::string_view Text) {
 
 bool SensitivityInRange(float Value) { return Value >= 0 && Value <= TControlOptions::MaxMouseSensitivity; }
 bool FrameRateInRange(int32_t Value) { return Value >= 0 && Value <= TControlOptions::MaxMaxFrameRate; }
-
-const char *BooleanText(bool Value) { return Value ? "true" : "false"; }
 
 // The shortest '.' decimal that ParseDecimal reads back as exactly Value, whatever the locale;
 // a whole number keeps a ".0". Value must be finite. The text grows until it fits: a tiny
@@ -127,30 +111,21 @@ void TControlOptions::Load() {
 
 void TControlOptions::LoadFromText(std::string_view Text) {
   Clear();
-  while (!Text.empty()) {
-    const size_t End = Text.find('\n');
-    std::string_view Line = Text.substr(0, End);
-    Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
-    Line = Trim(Line);
-    if (Line.empty() || Line.front() == '#' || Line.front() == ';') continue;
-    const size_t Equals = Line.find('=');
-    if (Equals == std::string_view::npos) continue;
-    const std::string_view Key = Trim(Line.substr(0, Equals));
-    const std::string_view Value = Trim(Line.substr(Equals + 1));
+  ForEachIniSetting(Text, [this](std::string_view Key, std::string_view Value) {
     if (SameText(Key, "MouseSensitivity")) {
       if (const auto V = ParseDecimal(Value); V && SensitivityInRange(*V)) FMouseSensitivity = *V == 0 ? 0.0f : *V;
     } else if (SameText(Key, "Gamepad")) {
-      if (const auto V = ParseBoolean(Value)) FGamepad = *V;
+      if (const auto V = ParseIniBoolean(Value)) FGamepad = *V;
     } else if (SameText(Key, "PauseOnFocusLoss")) {
-      if (const auto V = ParseBoolean(Value)) FPauseOnFocusLoss = *V;
+      if (const auto V = ParseIniBoolean(Value)) FPauseOnFocusLoss = *V;
     } else if (SameText(Key, "MaxFrameRate")) {
       if (const auto V = ParseWhole(Value); V && FrameRateInRange(*V)) FMaxFrameRate = *V;
     } else if (SameText(Key, "VSync")) {
-      if (const auto V = ParseBoolean(Value)) FVSync = *V;
+      if (const auto V = ParseIniBoolean(Value)) FVSync = *V;
     } else {
       FBindings.ReadLine(Key, Value);
     }
-  }
+  });
   FBindings.Resolve();
 }
 
@@ -162,16 +137,16 @@ std::string TControlOptions::SaveToText() const {
          "MouseSensitivity=" + DecimalText(FMouseSensitivity) + "\n"
          "\n"
          "# Steer and use the menu with a game controller: true or false.\n"
-         "Gamepad=" + BooleanText(FGamepad) + "\n"
+         "Gamepad=" + IniBooleanText(FGamepad) + "\n"
          "\n"
          "# Pause a point and stop drawing while the window is in the background: true or false.\n"
-         "PauseOnFocusLoss=" + BooleanText(FPauseOnFocusLoss) + "\n"
+         "PauseOnFocusLoss=" + IniBooleanText(FPauseOnFocusLoss) + "\n"
          "\n"
          "# Frames per second at most, 0 to 1000 (0 = as many as the machine draws).\n"
          "MaxFrameRate=" + std::to_string(FMaxFrameRate) + "\n"
          "\n"
          "# Wait for the display's refresh before showing a frame: true or false.\n"
-         "VSync=" + BooleanText(FVSync) + "\n" + BindingsText();
+         "VSync=" + IniBooleanText(FVSync) + "\n" + BindingsText();
 }
 
 std::string TControlOptions::BindingsText() const {

@@ -116,6 +116,20 @@
   X(glGenBuffers, PFNGLGENBUFFERSPROC) \
   X(glIsBuffer, PFNGLISBUFFERPROC) \
 
+// Framebuffer objects with renderbuffers and blits: OpenGL 3.0, or GL_ARB_framebuffer_object
+// before it (the same names). Looked up by ReadExtensions, like the buffer objects.
+#define KGL_FRAMEBUFFER_OBJECT_FUNCTIONS(X) \
+  X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC) \
+  X(glBindRenderbuffer, PFNGLBINDRENDERBUFFERPROC) \
+  X(glBlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC) \
+  X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC) \
+  X(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC) \
+  X(glDeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC) \
+  X(glFramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC) \
+  X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC) \
+  X(glGenRenderbuffers, PFNGLGENRENDERBUFFERSPROC) \
+  X(glRenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC) \
+
 // GLU functions; resolved at load from the GLU library.
 #define KGL_GLU_FUNCTIONS(X) \
   X(gluBuild2DMipmaps) \
@@ -133,6 +147,7 @@ KGL_GLU_FUNCTIONS(KGL_DECLARE_POINTER)
 #undef KGL_DECLARE_POINTER
 #define KGL_DECLARE_TYPED_POINTER(name, type) extern type name;
 KGL_BUFFER_OBJECT_FUNCTIONS(KGL_DECLARE_TYPED_POINTER)
+KGL_FRAMEBUFFER_OBJECT_FUNCTIONS(KGL_DECLARE_TYPED_POINTER)
 #undef KGL_DECLARE_TYPED_POINTER
 
 // Names that stand for the system's default OpenGL and GLU libraries.
@@ -173,6 +188,11 @@ extern bool ARB_multitexture;
 // pointers are null otherwise. Code may clear it to draw the OpenGL 1.1 way (objects made
 // while it was set keep drawing from their buffers).
 extern bool BufferObjects;
+
+// True when the current context has framebuffer objects that can be blitted (OpenGL 3.0 or
+// GL_ARB_framebuffer_object) and all their entry points were found; their pointers are null
+// otherwise.
+extern bool FramebufferObjects;
 
 // True when the current context's extension string names Extension exactly
 // (a whole space-separated word).

@@ -19,10 +19,12 @@ KGL_GLU_FUNCTIONS(KGL_DEFINE_POINTER)
 #undef KGL_DEFINE_POINTER
 #define KGL_DEFINE_TYPED_POINTER(name, type) type name = nullptr;
 KGL_BUFFER_OBJECT_FUNCTIONS(KGL_DEFINE_TYPED_POINTER)
+KGL_FRAMEBUFFER_OBJECT_FUNCTIONS(KGL_DEFINE_TYPED_POINTER)
 #undef KGL_DEFINE_TYPED_POINTER
 
 bool ARB_multitexture = false;
 bool BufferObjects = false;
+bool FramebufferObjects = false;
 
 namespace {
 
@@ -61,6 +63,13 @@ void ForgetBufferObjects() {
   BufferObjects = false;
 }
 
+void ForgetFramebufferObjects() {
+#define KGL_CLEAR_TYPED(name, type) name = nullptr;
+  KGL_FRAMEBUFFER_OBJECT_FUNCTIONS(KGL_CLEAR_TYPED)
+#undef KGL_CLEAR_TYPED
+  FramebufferObjects = false;
+}
+
 void ForgetEntryPoints() {
 #define KGL_CLEAR(name) name = nullptr;
   KGL_GL11_FUNCTIONS(KGL_CLEAR)
@@ -69,6 +78,7 @@ void ForgetEntryPoints() {
 #undef KGL_CLEAR
   ARB_multitexture = false;
   ForgetBufferObjects();
+  ForgetFramebufferObjects();
 }
 
 void ResolveEntryPoints() {
@@ -162,11 +172,28 @@ void ResolveBufferObjects() {
     ForgetBufferObjects();
 }
 
+// The same names from 3.0 on and in GL_ARB_framebuffer_object.
+void ResolveFramebufferObjects() {
+  ForgetFramebufferObjects();
+  if (!VersionAtLeast(3, 0) && !HasExtension("GL_ARB_framebuffer_object")) return;
+  bool Found = true;
+#define KGL_RESOLVE_FRAMEBUFFER(name, type)                        \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
+  Found = Found && name != nullptr;
+  KGL_FRAMEBUFFER_OBJECT_FUNCTIONS(KGL_RESOLVE_FRAMEBUFFER)
+#undef KGL_RESOLVE_FRAMEBUFFER
+  if (Found)
+    FramebufferObjects = true;
+  else
+    ForgetFramebufferObjects();
+}
+
 }  // namespace
 
 void ReadExtensions() {
   ARB_multitexture = HasExtension("GL_ARB_multitexture");
   ResolveBufferObjects();
+  ResolveFramebufferObjects();
 }
 
 }  // namespace kgl

@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -55,9 +57,84 @@ bool DisplayConfigured() {
 
 }  // namespace
 
+namespace {
+
+// True when the user asked SDL for its Wayland driver (SDL_VIDEODRIVER=wayland).
+bool WaylandAsked() {
+  const char *Driver = SDL_getenv("SDL_VIDEODRIVER");
+  return Driver != nullptr && SDL_strcasecmp(Driver, "wayland") == 0;
+}
+
+// False when the Wayland display the environment names answers but offers no input seat:
+// SDL 2.26 crashes in its start-up under such a compositor (weston's headless backend), so
+// the game asks first, through the system's libwayland-client as SDL itself loads it. True
+// in every other case (no library, no display: SDL then says what is wrong).
+bool WaylandOffersSeat() {
+  void *Library = SDL_LoadObject("libwayland-client.so.0");
+  if (Library == nullptr) return true;
+  using TConnect = void *(*)(const char *Name);
+  using TDisconnect = void (*)(void *Display);
+  using TRoundtrip = int (*)(void *Display);
+  using TMarshalConstructor = void *(*)(void *Proxy, uint32_t Opcode, const void *Interface, ...);
+  using TAddListener = int (*)(void *Proxy, void (**Listener)(), void *Data);
+  using TDestroy = void (*)(void *Proxy);
+  const auto Connect = reinterpret_cast<TConnect>(SDL_LoadFunction(Library, "wl_display_connect"));
+  const auto Disconnect = reinterpret_cast<TDisconnect>(SDL_LoadFunction(Library, "wl_display_disconnect"));
+  const auto Roundtrip = reinterpret_cast<TRoundtrip>(SDL_LoadFunction(Library, "wl_display_roundtrip"));
+  const auto MarshalConstructor =
+      reinterpret_cast<TMarshalConstructor>(SDL_LoadFunction(Library, "wl_proxy_marshal_constructor"));
+  const auto AddListener = reinterpret_cast<TAddListener>(SDL_LoadFunction(Library, "wl_proxy_add_listener"));
+  const auto Destroy = reinterpret_cast<TDestroy>(SDL_LoadFunction(Library, "wl_proxy_destroy"));
+  const void *RegistryInterface = SDL_LoadFunction(Library, "wl_registry_interface");
+  bool Seat = true;
+  void *Display = Connect != nullptr ? Connect(nullptr) : nullptr;
+  if (Display != nullptr && Disconnect != nullptr && Roundtrip != nullptr && MarshalConstructor != nullptr &&
+      AddListener != nullptr && Destroy != nullptr && RegistryInterface != nullptr) {
+    // wl_display.get_registry (request 1), then one round trip for the globals it announces.
+    constexpr uint32_t GetRegistry = 1;
+    void *Registry = MarshalConstructor(Display, GetRegistry, RegistryInterface, nullptr);
+    if (Registry != nullptr) {
+      struct TListener {
+        void (*Global)(void *Data, void *Registry, uint32_t Name, const char *Interface, uint32_t Version);
+        void (*GlobalRemove)(void *Data, void *Registry, uint32_t Name);
+      };
+      static const TListener Listener{
+          [](void *Data, void *, uint32_t, const char *Interface, uint32_t) {
+            if (Interface != nullptr && SDL_strcmp(Interface, "wl_seat") == 0) *static_cast<bool *>(Data) = true;
+          },
+          [](void *, void *, uint32_t) {}};
+      bool Found = false;
+      AddListener(Registry, reinterpret_cast<void (**)()>(const_cast<TListener *>(&Listener)), &Found);
+      if (Roundtrip(Display) >= 0) Seat = Found;
+      Destroy(Registry);
+    }
+  }
+  if (Display != nullptr && Disconnect != nullptr) Disconnect(Display);
+  SDL_UnloadObject(Library);
+  return Seat;
+}
+
+// Where the Wayland driver was asked for and cannot start (no compositor, or one without
+// what SDL needs), the game goes on under X11 when a display names one; false otherwise.
+bool FallBackFromWayland() {
+  const char *X = SDL_getenv("DISPLAY");
+  if (!WaylandAsked() || X == nullptr || *X == '\0') return false;
+  std::fprintf(stderr, "Kelto3D: the Wayland display cannot be used (%s); falling back to X11.\n",
+               LastPlatformError().c_str());
+  SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
+  return true;
+}
+
+}  // namespace
+
 bool EnsurePlatformVideo() {
   SetQueueHints();
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  if (WaylandAsked()) {
+    if (!WaylandOffersSeat()) SDL_SetError("the compositor offers no input seat");
+    else if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (!FallBackFromWayland()) return false;
+  }
   // A busy display server now and then refuses a connection for a moment ("x11 not
   // available"); SDL then falls back to its offscreen driver and the game would run with no
   // window at all. Where a display is configured, try again for up to about two seconds.
@@ -111,8 +188,10 @@ struct TSystemWindowShape {
 SDL_Window *CreateSystemWindow(const TSystemWindowShape &Shape, const TPixelFormat *Format, int DepthBits) {
   if (Format != nullptr) SetGLAttributes(*Format, DepthBits);
   else SDL_GL_ResetAttributes();
+  // High-DPI drawables: at a display scale of 2 the picture has twice the pixels across,
+  // sharp rather than upscaled; the viewport follows the drawable's size.
   return SDL_CreateWindow(Shape.Caption.c_str(), Shape.X, Shape.Y, Shape.Width, Shape.Height,
-                          Shape.Flags | SDL_WINDOW_OPENGL);
+                          Shape.Flags | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
 }
 
 // A fullscreen window gets the size of the display mode the system will actually grant.
@@ -247,6 +326,7 @@ bool TPlatformWindow::Fullscreen() const { return (SDL_GetWindowFlags(FWindow) &
 
 void TPlatformWindow::GetClientSize(int &Width, int &Height) const { SDL_GL_GetDrawableSize(FWindow, &Width, &Height); }
 
+
 std::string TPlatformWindow::Caption() const { return SDL_GetWindowTitle(FWindow); }
 
 uint32_t TPlatformWindow::SystemId() const { return SDL_GetWindowID(FWindow); }
@@ -266,6 +346,18 @@ std::unique_ptr<TPlatformWindow> CreatePlatformWindow(const TWindowCreateInfo &I
   TSystemWindowShape Shape{Info.Caption, Info.X, Info.Y, Info.Width, Info.Height, SDL_WINDOW_HIDDEN};
   if ((Info.Style & WS_POPUP) != 0) Shape.Flags |= SDL_WINDOW_BORDERLESS;
   if ((Info.Style & WS_THICKFRAME) != 0) Shape.Flags |= SDL_WINDOW_RESIZABLE;
+  if (Info.DesktopFullscreen && !FullscreenMode) {
+    // Made at the display's size, so that a system without a window manager (a virtual X
+    // server) shows it whole too.
+    Shape.Flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Rect Bounds;
+    if (SDL_GetDisplayBounds(0, &Bounds) == 0) {
+      Shape.X = Bounds.x;
+      Shape.Y = Bounds.y;
+      Shape.Width = Bounds.w;
+      Shape.Height = Bounds.h;
+    }
+  }
 
   // The system may choose the window's visual from the pixel format, so the window is made
   // for the format its first context will want. When that format cannot be had, the window
@@ -312,10 +404,13 @@ bool RecreateForPixelFormat(TPlatformWindow &Window, const TPixelFormat &Format,
   SDL_GetWindowSize(Old, &Shape.Width, &Shape.Height);
   const uint32_t OldFlags = SDL_GetWindowFlags(Old);
   Shape.Flags = OldFlags & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE);
+  if ((OldFlags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP)
+    Shape.Flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   Shape.Flags |= (OldFlags & SDL_WINDOW_SHOWN) != 0 ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   SDL_Window *New = CreateSystemWindow(Shape, &Format, DepthBits);
   if (New == nullptr) return false;
-  if ((OldFlags & SDL_WINDOW_FULLSCREEN) != 0 && !ApplyFullscreen(New)) {
+  const bool Exclusive = (OldFlags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN;
+  if (Exclusive && !ApplyFullscreen(New)) {
     const std::string Error = LastPlatformError();
     SDL_DestroyWindow(New);
     SDL_SetError("%s", Error.c_str());
@@ -445,6 +540,30 @@ bool ChangeDisplaySettings(int Width, int Height, int ColorBits) {
 }
 
 void RestoreDisplaySettings() { FullscreenMode.reset(); }
+
+bool GetDesktopDisplaySize(TDisplaySize &Size) {
+  if (!EnsureVideo()) return false;
+  SDL_DisplayMode Desktop;
+  if (SDL_GetDesktopDisplayMode(0, &Desktop) != 0) return false;
+  Size = TDisplaySize{Desktop.w, Desktop.h};
+  return true;
+}
+
+std::vector<TDisplaySize> ListDisplaySizes() {
+  std::vector<TDisplaySize> Sizes;
+  const bool WasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!WasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Sizes;
+  // SDL lists the modes largest first; the same size at other depths or rates comes once.
+  const int Count = SDL_GetNumDisplayModes(0);
+  for (int I = 0; I < Count; ++I) {
+    SDL_DisplayMode Mode;
+    if (SDL_GetDisplayMode(0, I, &Mode) != 0 || Mode.w <= 0 || Mode.h <= 0) continue;
+    const TDisplaySize Size{Mode.w, Mode.h};
+    if (std::find(Sizes.begin(), Sizes.end(), Size) == Sizes.end()) Sizes.push_back(Size);
+  }
+  if (!WasUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return Sizes;
+}
 
 void ShowCursor(bool Show) {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(Show ? SDL_ENABLE : SDL_DISABLE);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 class TPlatformWindow;
@@ -75,6 +76,9 @@ struct TWindowCreateInfo {
   int Width = 0;         // client size in pixels (the frame belongs to the window manager)
   int Height = 0;
   TPixelFormat PixelFormat;  // the format the window's first context will ask for
+  // Covers the display in its current mode, whatever Width x Height say (no mode switch);
+  // ignored while a display mode is set (ChangeDisplaySettings).
+  bool DesktopFullscreen = false;
 };
 
 // Called with every message addressed to the window; Message.Result is the answer.
@@ -94,7 +98,8 @@ class TPlatformWindow {
   void Show();
   bool Visible() const;
   bool Fullscreen() const;
-  // The drawable size in pixels (what the viewport should cover).
+  // The drawable size in pixels (what the viewport should cover); on a high-DPI display
+  // larger than the window's size in points.
   void GetClientSize(int &Width, int &Height) const;
   std::string Caption() const;
   const std::string &ClassName() const { return FClassName; }
@@ -179,6 +184,18 @@ void PostQuitMessage();
 bool ChangeDisplaySettings(int Width, int Height, int ColorBits);
 // Back to the desktop mode for windows created from now on.
 void RestoreDisplaySettings();
+
+// A size the display can show, in pixels.
+struct TDisplaySize {
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const TDisplaySize &) const = default;
+};
+// The first display's current (desktop) mode; false (see LastPlatformError) without a display.
+bool GetDesktopDisplaySize(TDisplaySize &Size);
+// Every size the first display's modes offer, each once, largest first; empty without a
+// display. Starts the video layer for the call when it is not up and shuts it down again.
+std::vector<TDisplaySize> ListDisplaySizes();
 // Shows or hides the mouse cursor over the program's windows.
 void ShowCursor(bool Show);
 

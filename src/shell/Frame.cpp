@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "options/Controls.h"
+#include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
+#include "options/WinKeltoOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
 #include "platform/Input.h"
@@ -34,7 +36,10 @@
 #include "world/OutputMessages.h"
 
 void TKeltoScreen::RenderFrame() {
+  // Drawn at the picture's own size off screen, then scaled into the window with black bars.
+  if (FPicture) FPicture->Bind();
   GlobalSystem->Render();
+  if (FPicture) FPicture->Present(Width(), Height(), FLayout.X, FLayout.Y, FLayout.Width, FLayout.Height);
   glFlush();
   if (ScreenshotWanted) SaveScreenshot();
   SwapBuffers(DC());
@@ -101,6 +106,19 @@ void TKeltoScreen::ApplyControls() {
     FVSyncApplied = FControls->VSync();
   }
   EnableGamepads(FControls->Gamepad());
+  // The console may change the display settings: the proportions take effect at once, the
+  // other two with a window rebuilt after the frame.
+  const bool ModeChanged = FDisplay->ExclusiveFullscreen() != FBuiltExclusive && GlobalWinOptions->Fullscreen();
+  if (ModeChanged || FDisplay->DesktopResolution() != FBuiltDesktopResolution) {
+    FBuiltExclusive = FDisplay->ExclusiveFullscreen();
+    FBuiltDesktopResolution = FDisplay->DesktopResolution();
+    PostMessage(Handle(), WM_SETFULLSCREEN, GlobalWinOptions->Fullscreen() ? 1 : 0, 1);
+  }
+  if (FDisplay->WindowProportions() != FBuiltWindowProportions && Handle() != nullptr) {
+    int ClientWidth = 0, ClientHeight = 0;
+    Handle()->GetClientSize(ClientWidth, ClientHeight);
+    Resize(ClientWidth, ClientHeight);
+  }
 }
 
 int TKeltoScreen::IdleWait() {

@@ -74,6 +74,7 @@ void TGLScreen::CreateScreenWindow() {
     Info.Width = Params.Width;
     Info.Height = Params.Height;
     Info.PixelFormat = TPixelFormat{FColorBits, FStencilBits};
+    Info.DesktopFullscreen = Params.DesktopFullscreen;
     FHandle = CreatePlatformWindow(Info);
     if (!FHandle) RaiseLastPlatformError();
   } catch (...) {

@@ -75,6 +75,7 @@ struct TGLCreateParams {
   int Height = 0;
   TPlatformWindow *WndParent = nullptr;
   void *Param = nullptr;
+  bool DesktopFullscreen = false;  // covers the display in its current mode (no mode switch)
   TGLWindowClass WindowClass;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/Geometry.h"
 #include "options/Controls.h"
+#include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/Exceptions.h"
@@ -59,8 +60,8 @@ TKeltoScreen::TKeltoScreen(TComponent *AOwner)
     : TGLScreen((GlobalScreen = this, AOwner)), Callback(std::make_unique<TWinKeltoCallback>(this)) {
   FWinOptions = std::make_unique<TWinKeltoOptions>();
   FControls = std::make_unique<TControlOptions>();
-  SetWidth(GlobalWinOptions->Width());
-  SetHeight(GlobalWinOptions->Height());
+  FDisplay = std::make_unique<TDisplayOptions>();
+  StorePictureSize();
   SetColorBits(GlobalWinOptions->ColorBits());
   // Stored stencil shadows need a stencil buffer, and the first window asks for one, so
   // that start-up builds the window, its context and the game system once. The game system
@@ -83,6 +84,7 @@ TKeltoScreen::~TKeltoScreen() {
   DestroyScreenWindow();  // through BeforeDestroyWindow: the game system goes with the window
   Callback.reset();
   EnableGamepads(false);
+  FDisplay.reset();
   FControls.reset();
   FWinOptions.reset();
   GlobalScreen = nullptr;
@@ -98,13 +100,35 @@ void TKeltoScreen::CreateParams(TGLCreateParams &Params) {
   if (GlobalWinOptions->Fullscreen()) {
     Params.Style = WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     Params.ExStyle = WS_EX_APPWINDOW;
+    Params.DesktopFullscreen = !FDisplay->ExclusiveFullscreen();
   }
 }
 
+bool TKeltoScreen::ScaledFullscreen() const {
+  return GlobalWinOptions->Fullscreen() && !FDisplay->ExclusiveFullscreen();
+}
+
+TDisplaySize TKeltoScreen::PictureSize() const {
+  TDisplaySize Desktop;
+  if (FDisplay->DesktopResolution() && GetDesktopDisplaySize(Desktop)) return Desktop;
+  return TDisplaySize{GlobalWinOptions->Width(), GlobalWinOptions->Height()};
+}
+
+void TKeltoScreen::StorePictureSize() {
+  const TDisplaySize Size = PictureSize();
+  SetWidth(Size.Width);
+  SetHeight(Size.Height);
+}
+
 void TKeltoScreen::BeforeCreateWindow() {
+  FBuiltExclusive = FDisplay->ExclusiveFullscreen();
+  FBuiltDesktopResolution = FDisplay->DesktopResolution();
+  FBuiltWindowProportions = FDisplay->WindowProportions();
   if (GlobalWinOptions->Fullscreen()) {
-    if (!ChangeDisplaySettings(Width(), Height(), ColorBits()))
-      throw EInvalidOperation(FullscreenError);
+    // A size the display cannot show is refused in either fullscreen; only the exclusive one
+    // then switches the display's mode, the other covers the display as it is.
+    if (!ChangeDisplaySettings(Width(), Height(), ColorBits())) throw EInvalidOperation(FullscreenError);
+    if (!FDisplay->ExclusiveFullscreen()) RestoreDisplaySettings();
     ShowCursor(false);
   }
   TGLScreen::BeforeCreateWindow();
@@ -135,6 +159,7 @@ void TKeltoScreen::AfterCreateWindow() {
 void TKeltoScreen::BeforeDestroyWindow() {
   CaptureMouse(Handle(), false);
   if (GlobalOptions != nullptr) FCarriedOptions = GlobalOptions->SaveToStream();
+  FPicture.reset();
   FSystem.reset();  // the context is still current: the objects free their GL names
   if (GlobalWinOptions->Fullscreen()) {
     RestoreDisplaySettings();
@@ -145,11 +170,32 @@ void TKeltoScreen::BeforeDestroyWindow() {
 
 void TKeltoScreen::Resize(int AWidth, int AHeight) {
   TGLScreen::Resize(AWidth, AHeight);
-  glViewport(0, 0, AWidth, AHeight);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  // A fixed aspect of 1.5 whatever the window's proportions.
-  gluPerspective(45, 1.5, 0.1, 300);
+  FBuiltWindowProportions = FDisplay->WindowProportions();
+  const TDisplaySize Size = PictureSize();
+  TPictureRequest Request{AWidth, AHeight, Size.Width, Size.Height, ScaledFullscreen(), FBuiltWindowProportions,
+                          kgl::FramebufferObjects};
+  FLayout = LayoutPicture(Request);
+  if (!FLayout.Offscreen) {
+    FPicture.reset();
+  } else if (!FPicture || FPicture->Width() != FLayout.TargetWidth || FPicture->Height() != FLayout.TargetHeight ||
+             FPicture->Stencil() != (StencilBits() != 0)) {
+    FPicture.reset();
+    FPicture = TScaledPicture::Create(FLayout.TargetWidth, FLayout.TargetHeight, StencilBits() != 0);
+    if (!FPicture) {
+      // The driver refuses this target: the picture is drawn at the screen's size instead.
+      Request.Framebuffers = false;
+      FLayout = LayoutPicture(Request);
+    }
+  }
+  if (FPicture) {
+    FPicture->Bind();
+    glViewport(0, 0, FLayout.TargetWidth, FLayout.TargetHeight);
+  } else {
+    glViewport(FLayout.X, FLayout.Y, FLayout.Width, FLayout.Height);
+  }
+  // The design's fixed aspect of 1.5 unless the window's proportions are chosen; the
+  // simulation reads only the rows that never change (LoadScreenProjection).
+  LoadScreenProjection(FLayout.Aspect);
   if (GlobalSystem != nullptr) glGetFloatv(GL_PROJECTION_MATRIX, GlobalSystem->ProjectionMatrix.data());
   glMatrixMode(GL_MODELVIEW);
 }
@@ -214,7 +260,7 @@ void TKeltoScreen::WMSetGLDriver(TMessage &Message) {
 
 void TKeltoScreen::WMSetFullscreen(TMessage &Message) {
   const bool Wanted = Message.WParam != 0;
-  if (Wanted == GlobalWinOptions->Fullscreen()) return;
+  if (Wanted == GlobalWinOptions->Fullscreen() && Message.LParam == 0) return;
   if (Wanted) {
     // A mode the display refuses leaves the window and its game as they are. The mode is
     // recorded again when the fullscreen window is made.
@@ -228,8 +274,7 @@ void TKeltoScreen::WMSetFullscreen(TMessage &Message) {
   DestroyScreenWindow();  // leaves the fullscreen mode when it was on
   GlobalWinOptions->SetFullscreen(Wanted);
   // The window's own size, not the one a fullscreen mode was granted.
-  SetWidth(GlobalWinOptions->Width());
-  SetHeight(GlobalWinOptions->Height());
+  StorePictureSize();
   try {
     CreateScreenWindow();
   } catch (const std::exception &E) {
@@ -240,8 +285,7 @@ void TKeltoScreen::WMSetFullscreen(TMessage &Message) {
     RestoreDisplaySettings();
     ShowCursor(true);
     GlobalWinOptions->SetFullscreen(false);
-    SetWidth(GlobalWinOptions->Width());
-    SetHeight(GlobalWinOptions->Height());
+    StorePictureSize();
     CreateScreenWindow();
     GlobalSystem->Messages->AddMessage("Error: " + Error);
   }

@@ -4,9 +4,15 @@
 // console commands). One frame, top to bottom, is Idle in Frame.cpp; where each key, mouse
 // button and controller button goes, and what each action does, is InputActions.cpp.
 //
+// Fullscreen covers the display at its current mode and draws the picture at the stored size
+// off screen, scaled with its proportions kept (ScaledPicture.h), unless the display settings
+// (DisplayOptions.h) ask for the mode switch; they also choose the display's own size and the
+// window's proportions.
+//
 // The window, its context and the game system are built and torn down as one unit: at
-// start-up, on a StencilBits or ColorBits change and on an OpenGL driver switch. Each
-// rebuild starts a fresh game. Main thread only.
+// start-up, on a StencilBits or ColorBits change, on an OpenGL driver switch and when the
+// console changes how fullscreen is made or the drawn size. Each rebuild starts a fresh game.
+// Main thread only.
 #pragma once
 
 #include <array>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "engine/KeltoEngine.h"
+#include "engine/ScaledPicture.h"
 #include "options/Bindings.h"
 #include "platform/FramePacer.h"
 #include "platform/Messages.h"
@@ -28,10 +35,12 @@ class TExecutor;
 class TSystem;
 class TWinKeltoOptions;
 class TControlOptions;
+class TDisplayOptions;
 
 // The window's own messages. WParam of WM_SETGLDRIVER is the ticket of the driver's name
 // (PostStringMessage, redeemed with TakePostedString); WM_SETSTENCILBITS carries the new stencil bits in WParam;
-// WM_SETFULLSCREEN carries 1 (fullscreen) or 0 (a window) in WParam.
+// WM_SETFULLSCREEN carries 1 (fullscreen) or 0 (a window) in WParam, and LParam 1 when the
+// window is to be rebuilt even in the state it has (the display settings changed).
 inline constexpr uint32_t WM_SETGLDRIVER = WM_USER + 2;
 inline constexpr uint32_t WM_SETSTENCILBITS = WM_USER + 3;
 inline constexpr uint32_t WM_SETFULLSCREEN = WM_USER + 4;
@@ -126,6 +135,15 @@ class TKeltoScreen : public TGLScreen {
   // Saves the back buffer of the frame just drawn as a PNG picture and reports it.
   void SaveScreenshot();
 
+  // Fullscreen that covers the display at its current mode and scales the picture.
+  bool ScaledFullscreen() const;
+  // The size the picture is drawn at: the display's own with DesktopResolution (when there is
+  // a display to ask), the stored Width x Height otherwise.
+  TDisplaySize PictureSize() const;
+  // Where the picture lands in the drawable since the last Resize.
+  const TPictureLayout &Layout() const { return FLayout; }
+  // The off-screen target the scene is drawn into; nullptr while it is drawn straight.
+  const TScaledPicture *Picture() const { return FPicture.get(); }
   float FrameTime = 0;             // ms since the last frame, as handed to Update
   int32_t MouseMotionX = 0;        // captured mouse motion since the last frame, pixels
   int32_t MouseMotionY = 0;
@@ -153,6 +171,15 @@ class TKeltoScreen : public TGLScreen {
  private:
   std::unique_ptr<TWinKeltoOptions> FWinOptions;  // also reachable as GlobalWinOptions
   std::unique_ptr<TControlOptions> FControls;     // also reachable as GlobalControls
+  std::unique_ptr<TDisplayOptions> FDisplay;      // also reachable as GlobalDisplayOptions
+  // The display settings the window was built with, to notice the console's changes.
+  bool FBuiltExclusive = false;
+  bool FBuiltDesktopResolution = false;
+  bool FBuiltWindowProportions = false;
+  TPictureLayout FLayout;
+  std::unique_ptr<TScaledPicture> FPicture;  // made in Resize, freed with the context
+  // Stores the window's size for the next window: PictureSize.
+  void StorePictureSize();
   // Applies the pacing, swap and controller settings, as the console may have changed them.
   void ApplyControls();
   // Draws the current picture again without advancing anything, when it may have changed.

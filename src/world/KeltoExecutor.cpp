@@ -1,6 +1,7 @@
 #include "world/KeltoExecutor.h"
 
 #include "options/Controls.h"
+#include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
 #include "platform/DataFolder.h"
 #include "platform/Exceptions.h"
@@ -37,6 +38,7 @@ TKeltoExecutor::TKeltoExecutor(TComponent *AOwner) : TExecutor(AOwner) {
   if (GlobalOptions != nullptr) AddTarget(GlobalOptions);
   // The control settings, which the game window owns, are reached the same way.
   if (GlobalControls != nullptr) AddTarget(GlobalControls);
+  if (GlobalDisplayOptions != nullptr) AddTarget(GlobalDisplayOptions);
 }
 
 const TClassInfo &TKeltoExecutor::StaticClassInfo() {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "configtool/ConfigMainFrm.h"
+#include "platform/Window.h"
 
 namespace fs = std::filesystem;
 using TBytes = std::vector<uint8_t>;
@@ -179,7 +180,13 @@ struct TChange {
 
 TEST_F(ConfigForm, EachControlChangesItsOptionAndOKStoresIt) {
   const TChange Cases[] = {
-      {"cboxResolution 1024x768", [](TConfigForm &F) { Press(F.cboxResolution, Qt::Key_End); }, Options(),
+      // The third entry (Desktop and the display's sizes follow it).
+      {"cboxResolution 1024x768",
+       [](TConfigForm &F) {
+         Press(F.cboxResolution, Qt::Key_Down);
+         Press(F.cboxResolution, Qt::Key_Down);
+       },
+       Options(),
        WinOptions({Int("Width", 1024), Int("Height", 768)})},
       {"cboxResolution 800x600", [](TConfigForm &F) { Press(F.cboxResolution, Qt::Key_Down); }, Options(),
        WinOptions({Int("Width", 800), Int("Height", 600)})},
@@ -781,6 +788,96 @@ TEST_F(ConfigForm, TheKeysPageRebindsAKeyRefusesAConflictAndOKSavesIt) {
   TTestForm Again;
   EXPECT_EQ(Row(Again, "SteerLeft")->text(1), "A");
   EXPECT_TRUE(Again.lblKeyStatus->text().isEmpty());
+}
+
+// ---- the display's own sizes and the display settings ----
+
+// The dialog made while the display offers Sizes (largest first).
+class TDisplaySizes {
+ public:
+  explicit TDisplaySizes(std::vector<TDisplaySize> Sizes) : FSaved(TConfigForm::DisplaySizes) {
+    TConfigForm::DisplaySizes = [Sizes] { return Sizes; };
+  }
+  ~TDisplaySizes() { TConfigForm::DisplaySizes = FSaved; }
+
+ private:
+  std::function<std::vector<TDisplaySize>()> FSaved;
+};
+
+std::string StoredText(const std::optional<TBytes> &Bytes) {
+  return Bytes ? std::string(Bytes->begin(), Bytes->end()) : std::string("(none)");
+}
+
+TEST_F(ConfigForm, ResolutionsListTheThreeSizesThenDesktopThenTheDisplaysOthers) {
+  const TDisplaySizes Display({{2560, 1440}, {1920, 1080}, {1024, 768}, {800, 600}, {640, 480}});
+  TTestForm Form;
+  QStringList Items;
+  for (int I = 0; I < Form.cboxResolution->count(); ++I) Items << Form.cboxResolution->itemText(I);
+  EXPECT_EQ(Items.join(','), "640x480,800x600,1024x768,Desktop,2560x1440,1920x1080");
+  EXPECT_EQ(Form.cboxResolution->currentText(), "640x480");
+}
+
+TEST_F(ConfigForm, DesktopAndTheDisplaysSizesAreStoredAndShownAgain) {
+  const TDisplaySizes Display({{1920, 1080}, {1024, 768}});
+  struct TCase {
+    const char *Item;
+    const char *Typed;
+    TBytes ExpectedWinOptions;
+    bool Desktop;
+  };
+  const TCase Cases[] = {
+      {"Desktop", "D", WinOptions(), true},  // the stored size stays as it was
+      {"1920x1080", "19", WinOptions({Int("Width", 1920), Int("Height", 1080)}), false},
+  };
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Item);
+    fs::remove_all(Key());
+    {
+      TTestForm Form;
+      Form.show();
+      // Typed, as a user picks an item of a closed list by its first letters.
+      QTest::keyClicks(Form.cboxResolution, QString::fromLatin1(Case.Typed));
+      EXPECT_EQ(Form.cboxResolution->currentText(), Case.Item);
+      Click(Form.OKBtn);
+      EXPECT_TRUE(Form.Errors.empty());
+    }
+    EXPECT_EQ(Stored("WinOptions"), Case.ExpectedWinOptions);
+    const std::string Display = StoredText(Stored("Display.ini"));
+    EXPECT_NE(Display.find(Case.Desktop ? "\nDesktopResolution=true\n" : "\nDesktopResolution=false\n"),
+              std::string::npos)
+        << Display;
+    TTestForm Again;
+    EXPECT_EQ(Again.cboxResolution->currentText(), Case.Item);
+  }
+  // Back from Desktop to a size of the table.
+  TTestForm Form;
+  Form.show();
+  Press(Form.cboxResolution, Qt::Key_Home);
+  Click(Form.OKBtn);
+  EXPECT_NE(StoredText(Stored("Display.ini")).find("\nDesktopResolution=false\n"), std::string::npos);
+  EXPECT_EQ(Stored("WinOptions"), WinOptions());
+}
+
+TEST_F(ConfigForm, TheDisplaySettingsAreCheckBoxesOfTheControlsPage) {
+  {
+    TTestForm Form;
+    EXPECT_FALSE(Form.cbWindowProportions->isChecked());
+    EXPECT_FALSE(Form.cbExclusiveFullscreen->isChecked());
+    Form.show();
+    Click(Form.ControlsBtn);
+    Click(Form.cbWindowProportions);
+    Click(Form.cbExclusiveFullscreen);
+    Click(Form.CloseControlsBtn);
+    Click(Form.OKBtn);
+    EXPECT_TRUE(Form.Errors.empty());
+  }
+  const std::string Display = StoredText(Stored("Display.ini"));
+  EXPECT_NE(Display.find("\nWindowProportions=true\n"), std::string::npos) << Display;
+  EXPECT_NE(Display.find("\nExclusiveFullscreen=true\n"), std::string::npos) << Display;
+  EXPECT_EQ(Stored("WinOptions"), WinOptions()) << "the stored display mode is untouched";
+  TTestForm Again;
+  EXPECT_TRUE(Again.cbWindowProportions->isChecked());
+  EXPECT_TRUE(Again.cbExclusiveFullscreen->isChecked());
 }
 
 }  // namespace

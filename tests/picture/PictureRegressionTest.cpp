@@ -34,6 +34,7 @@
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
 #include "engine/KeltoEngine.h"
+#include "engine/ScaledPicture.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ constexpr double AllowedShare = 0.005;    // of the pixels beyond the tolerance
 
 using TPicture = std::vector<uint8_t>;  // RGB rows, top row first
 
-bool ReadPng(const std::string &Path, TPicture &Pixels) {
+bool ReadPng(const std::string &Path, TPicture &Pixels, int W = Width, int H = Height) {
   png_image Image{};
   Image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&Image, Path.c_str())) return false;
   Image.format = PNG_FORMAT_RGB;
-  if (Image.width != Width || Image.height != Height) {
+  if (Image.width != static_cast<png_uint_32>(W) || Image.height != static_cast<png_uint_32>(H)) {
     png_image_free(&Image);
     return false;
   }
@@ -56,11 +57,11 @@ bool ReadPng(const std::string &Path, TPicture &Pixels) {
   return png_image_finish_read(&Image, nullptr, Pixels.data(), 0, nullptr) != 0;
 }
 
-void WritePng(const std::string &Path, const TPicture &Pixels) {
+void WritePng(const std::string &Path, const TPicture &Pixels, int W = Width, int H = Height) {
   png_image Image{};
   Image.version = PNG_IMAGE_VERSION;
-  Image.width = Width;
-  Image.height = Height;
+  Image.width = static_cast<png_uint_32>(W);
+  Image.height = static_cast<png_uint_32>(H);
   Image.format = PNG_FORMAT_RGB;
   ASSERT_NE(png_image_write_to_file(&Image, Path.c_str(), 0, Pixels.data(), 0, nullptr), 0) << Path;
 }
@@ -73,6 +74,40 @@ TMatrix4 Rotation(float X, float Y, float Z, float Angle) {
           t * X * Y - s * Z, t * Y * Y + c,     t * Y * Z + s * X, 0,
           t * X * Z + s * Y, t * Y * Z - s * X, t * Z * Z + c,     0,
           0,                 0,                 0,                 1};
+}
+
+// Fails unless Actual (W x H, top row first) keeps within the tolerance of the reference
+// picture at Reference; leaves the pictures of a failure in picture-diffs/.
+void CompareWithReference(const char *Name, const std::string &Reference, const TPicture &Actual, int W, int H) {
+  TPicture Expected;
+  ASSERT_TRUE(ReadPng(Reference, Expected, W, H)) << "no readable " << W << "x" << H << " reference " << Reference;
+
+  TPicture Difference(Actual.size());
+  size_t Off = 0, Changed = 0;
+  int Largest = 0;
+  for (size_t P = 0; P < Actual.size() / 3; ++P) {
+    int Channel = 0;
+    for (size_t C = 0; C < 3; ++C) {
+      const int D = std::abs(Actual[3 * P + C] - Expected[3 * P + C]);
+      Channel = std::max(Channel, D);
+      Difference[3 * P + C] = static_cast<uint8_t>(std::min(255, 8 * D));
+    }
+    Largest = std::max(Largest, Channel);
+    if (Channel > Tolerance) ++Off;
+    if (Channel > 0) ++Changed;
+  }
+  std::printf("%s: %zu pixels differ, %zu by more than %d levels, largest difference %d\n", Name, Changed, Off,
+              Tolerance, Largest);
+  const size_t Allowed = static_cast<size_t>(AllowedShare * W * H);
+  if (Off > Allowed) {
+    std::filesystem::create_directories("picture-diffs");
+    const std::string Base = (std::filesystem::current_path() / "picture-diffs" / Name).string();
+    WritePng(Base + "-actual.png", Actual, W, H);
+    WritePng(Base + "-diff.png", Difference, W, H);
+    ADD_FAILURE() << Name << ": " << Off << " pixels differ by more than " << Tolerance
+                  << " levels (at most " << Allowed << " may), largest difference " << Largest << "; see " << Base
+                  << "-actual.png and -diff.png";
+  }
 }
 
 struct TSettings {
@@ -237,14 +272,14 @@ class PictureTestBase : public ::testing::Test {
     S.Particles->Move(40);
   }
 
-  static TPicture ReadFrame() {
+  // The bottom-left W x H pixels of the window, top row first.
+  static TPicture ReadFrame(int W = Width, int H = Height) {
     glFinish();
-    TPicture Rows(Width * Height * 3);
+    TPicture Rows(static_cast<size_t>(W) * H * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, Rows.data());
+    glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, Rows.data());
     TPicture Pixels(Rows.size());  // OpenGL's rows run bottom up
-    for (int Y = 0; Y < Height; ++Y)
-      std::copy_n(&Rows[(Height - 1 - Y) * Width * 3], Width * 3, &Pixels[Y * Width * 3]);
+    for (int Y = 0; Y < H; ++Y) std::copy_n(&Rows[(H - 1 - Y) * W * 3], W * 3, &Pixels[Y * W * 3]);
     return Pixels;
   }
 
@@ -315,35 +350,7 @@ TEST_P(PictureRegression, FrameMatchesReference) {
     WritePng(Reference, Actual);
     GTEST_SKIP() << "wrote " << Reference;
   }
-  TPicture Expected;
-  ASSERT_TRUE(ReadPng(Reference, Expected)) << "no readable " << Width << "x" << Height << " reference " << Reference;
-
-  TPicture Difference(Actual.size());
-  size_t Off = 0, Changed = 0;
-  int Largest = 0;
-  for (size_t P = 0; P < Actual.size() / 3; ++P) {
-    int Channel = 0;
-    for (size_t C = 0; C < 3; ++C) {
-      const int D = std::abs(Actual[3 * P + C] - Expected[3 * P + C]);
-      Channel = std::max(Channel, D);
-      Difference[3 * P + C] = static_cast<uint8_t>(std::min(255, 8 * D));
-    }
-    Largest = std::max(Largest, Channel);
-    if (Channel > Tolerance) ++Off;
-    if (Channel > 0) ++Changed;
-  }
-  std::printf("%s: %zu pixels differ, %zu by more than %d levels, largest difference %d\n", Scene.Name, Changed, Off,
-              Tolerance, Largest);
-  const size_t Allowed = static_cast<size_t>(AllowedShare * Width * Height);
-  if (Off > Allowed) {
-    std::filesystem::create_directories("picture-diffs");
-    const std::string Base = (std::filesystem::current_path() / "picture-diffs" / Scene.Name).string();
-    WritePng(Base + "-actual.png", Actual);
-    WritePng(Base + "-diff.png", Difference);
-    ADD_FAILURE() << Scene.Name << ": " << Off << " pixels differ by more than " << Tolerance
-                  << " levels (at most " << Allowed << " may), largest difference " << Largest << "; see " << Base
-                  << "-actual.png and -diff.png";
-  }
+  CompareWithReference(Scene.Name, Reference, Actual, Width, Height);
 }
 
 // Where a world point lands in a picture (column, row from the top); false behind the eye.
@@ -476,6 +483,106 @@ TEST_F(PictureEffects, BackgroundCutToItsBoxesDrawsTheSameFrame) {
     for (size_t P = 0; P < Whole.size(); ++P) Differ += Whole[P] != Cut[P];
     EXPECT_EQ(Differ, 0u);
   }
+}
+
+// The picture drawn at a stored size off screen and scaled to a screen of other proportions
+// with black bars, as the desktop's fullscreen shows it; and the window's own proportions.
+class ScaledPictures : public PictureTestBase {
+ protected:
+  static constexpr int PictureWidth = 160, PictureHeight = 120;  // the stored size, 4:3
+
+  // The play scene drawn with the given viewport and projection into what is bound.
+  static void DrawPlay(TSystem &S, int ViewportWidth, int ViewportHeight, double Aspect) {
+    glViewport(0, 0, ViewportWidth, ViewportHeight);
+    LoadScreenProjection(Aspect);
+    glGetFloatv(GL_PROJECTION_MATRIX, S.ProjectionMatrix.data());
+    glMatrixMode(GL_MODELVIEW);
+    SetWorld(S, false);
+    Burst(S);
+    S.Render();
+    S.Render();
+  }
+  static void RestoreView(TSystem &S) {
+    glViewport(0, 0, Width, Height);
+    LoadScreenProjection(1.5);
+    glGetFloatv(GL_PROJECTION_MATRIX, S.ProjectionMatrix.data());
+    glMatrixMode(GL_MODELVIEW);
+  }
+};
+
+TEST_F(ScaledPictures, LetterboxedOnWideAndSquareScreensKeepsTheProportions) {
+  TSystem &S = SystemFor({});
+  ASSERT_TRUE(kgl::FramebufferObjects) << "this driver has framebuffer objects";
+  // The same scene drawn straight at the stored size: what the scaled picture must show.
+  DrawPlay(S, PictureWidth, PictureHeight, 1.5);
+  const TPicture Straight = ReadFrame(PictureWidth, PictureHeight);
+
+  const std::unique_ptr<TScaledPicture> Target = TScaledPicture::Create(PictureWidth, PictureHeight, false);
+  ASSERT_NE(Target, nullptr);
+  struct TScreen {
+    const char *Name;
+    int W, H;
+    const char *File;  // KELTO_PICTURE_KEEP set: the shown screen is kept as letterbox-File.png
+  };
+  // Screens inside the test window; the picture window's pixels beyond them are not looked at.
+  for (const TScreen &Screen : {TScreen{"16:9", 320, 180, "16x9"}, TScreen{"4:3", 320, 240, "4x3"},
+                               TScreen{"21:9", 315, 135, "21x9"}}) {
+    SCOPED_TRACE(Screen.Name);
+    const TPictureLayout L = LayoutPicture({Screen.W, Screen.H, PictureWidth, PictureHeight, true, false, true});
+    ASSERT_TRUE(L.Offscreen);
+    EXPECT_EQ(L.Height, Screen.H);
+    EXPECT_NEAR(static_cast<double>(L.Width) / L.Height, 4.0 / 3, 0.01);
+    Target->Bind();
+    DrawPlay(S, PictureWidth, PictureHeight, 1.5);
+    Target->Present(Screen.W, Screen.H, L.X, L.Y, L.Width, L.Height);
+    const TPicture Shown = ReadFrame(Screen.W, Screen.H);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Outside the picture: black, exactly. Rows of Shown run top down.
+    size_t Lit = 0, BarPixels = 0;
+    for (int Y = 0; Y < Screen.H; ++Y)
+      for (int X = 0; X < Screen.W; ++X) {
+        const int GLY = Screen.H - 1 - Y;
+        if (X >= L.X && X < L.X + L.Width && GLY >= L.Y && GLY < L.Y + L.Height) continue;
+        ++BarPixels;
+        for (int C = 0; C < 3; ++C) Lit += Shown[(Y * Screen.W + X) * 3 + C] != 0;
+      }
+    EXPECT_EQ(Lit, 0u) << "of " << BarPixels << " bar pixels";
+    EXPECT_EQ(BarPixels, static_cast<size_t>(Screen.W - L.Width) * Screen.H);
+
+    // Inside: the straight picture, scaled. Each stored pixel's centre is looked up where it
+    // lands; linear filtering blends neighbours, so edges may differ, most pixels must not.
+    size_t Far = 0;
+    for (int Y = 0; Y < PictureHeight; ++Y)
+      for (int X = 0; X < PictureWidth; ++X) {
+        const int SX = L.X + static_cast<int>((X + 0.5) * L.Width / PictureWidth);
+        const int SY = (Screen.H - L.Y - L.Height) + static_cast<int>((Y + 0.5) * L.Height / PictureHeight);
+        int Largest = 0;
+        for (int C = 0; C < 3; ++C)
+          Largest = std::max(Largest, std::abs(Shown[(SY * Screen.W + SX) * 3 + C] -
+                                               Straight[(Y * PictureWidth + X) * 3 + C]));
+        Far += Largest > 48;
+      }
+    EXPECT_LT(Far, static_cast<size_t>(PictureWidth * PictureHeight / 20)) << "pixels far from the straight picture";
+    if (std::getenv("KELTO_PICTURE_KEEP") != nullptr)
+      WritePng(std::string("letterbox-") + Screen.File + ".png", Shown, Screen.W, Screen.H);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  RestoreView(S);
+}
+
+TEST_F(ScaledPictures, WindowProportionsAtSixteenToNineMatchTheirReference) {
+  constexpr int W = 320, H = 180;
+  TSystem &S = SystemFor({});
+  DrawPlay(S, W, H, static_cast<double>(W) / H);
+  const TPicture Actual = ReadFrame(W, H);
+  RestoreView(S);
+  const std::string Reference = std::string(KELTO_PICTURE_REFERENCES) + "/window_proportions_16x9.png";
+  if (const char *Update = std::getenv("KELTO_PICTURE_UPDATE"); Update != nullptr && std::string(Update) == "1") {
+    WritePng(Reference, Actual, W, H);
+    GTEST_SKIP() << "wrote " << Reference;
+  }
+  CompareWithReference("window_proportions_16x9", Reference, Actual, W, H);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PictureRegression, ::testing::ValuesIn(Scenes),

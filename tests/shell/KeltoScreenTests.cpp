@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "options/DisplayOptions.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
@@ -114,6 +116,79 @@ TEST_F(KeltoScreenTest, ConsoleFullscreenThatFailsReturnsToAWindowWithAFreshGame
   EXPECT_FALSE(Screen.Terminated());
   Screen.Idle();  // and it plays
   EXPECT_EQ(NewestMessage(), "Error: The display went away.");
+}
+
+// Display.ini, written beside the stored values (an empty text removes it).
+void StoreDisplay(const std::string &Text) {
+  const std::filesystem::path Folder = std::filesystem::path(getenv("XDG_CONFIG_HOME")) / "Quiltmark" / "Kelto3D";
+  std::filesystem::create_directories(Folder);
+  if (Text.empty())
+    std::filesystem::remove(Folder / "Display.ini");
+  else
+    std::ofstream(Folder / "Display.ini") << Text;
+}
+
+TEST_F(KeltoScreenTest, FullscreenCoversTheDesktopAndScalesTheStoredSizeUnlessTheModeIsSwitched) {
+  StoreWindowOptions(true, 320, 240);  // 4:3 on the virtual server's 1024x768: no bars
+  TDisplaySize Desktop;
+  ASSERT_TRUE(GetDesktopDisplaySize(Desktop));
+  struct TCase {
+    const char *Display;
+    bool Offscreen;
+    int TargetWidth, TargetHeight;
+  };
+  const TCase Cases[] = {
+      {"", true, 320, 240},                                           // the default: no mode switch
+      {"ExclusiveFullscreen=true\n", false, Desktop.Width, Desktop.Height},  // switched (a virtual server grants its one mode)
+      {"DesktopResolution=true\n", false, Desktop.Width, Desktop.Height},
+  };
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Display);
+    StoreDisplay(Case.Display);
+    TKeltoScreen Screen;
+    int W = 0, H = 0;
+    Screen.Handle()->GetClientSize(W, H);
+    EXPECT_EQ(W, Desktop.Width);
+    EXPECT_EQ(H, Desktop.Height);
+    EXPECT_TRUE(Screen.Handle()->Fullscreen());
+    EXPECT_EQ(Screen.Layout().Offscreen, Case.Offscreen);
+    EXPECT_EQ(Screen.Picture() != nullptr, Case.Offscreen);
+    EXPECT_EQ(Screen.Layout().TargetWidth, Case.TargetWidth);
+    EXPECT_EQ(Screen.Layout().TargetHeight, Case.TargetHeight);
+    Screen.Idle();
+    Screen.Idle();
+    EXPECT_EQ(NewestMessage(), "") << "frames without errors";
+  }
+  StoreDisplay("");
+}
+
+TEST_F(KeltoScreenTest, TheConsoleReachesTheDisplaySettings) {
+  StoreDisplay("");
+  StoreWindowOptions(false, 320, 240);
+  TKeltoScreen Screen;
+  EXPECT_DOUBLE_EQ(Screen.Layout().Aspect, 1.5);
+  const TMatrix4 Fixed = GlobalSystem->ProjectionMatrix;
+  // The proportions take effect with the next frame, in the same window and game.
+  GlobalSystem->Wins = 3;
+  Type(Screen, "cWindowProportions\r");
+  Screen.Idle();
+  EXPECT_DOUBLE_EQ(Screen.Layout().Aspect, 320.0 / 240);
+  EXPECT_NE(GlobalSystem->ProjectionMatrix[0], Fixed[0]);
+  EXPECT_EQ(GlobalSystem->ProjectionMatrix[5], Fixed[5]);
+  EXPECT_EQ(GlobalSystem->Wins, 3);
+  // The drawn size rebuilds the window after the frame: a window of the desktop's size.
+  Type(Screen, "cDesktopResolution True\r");
+  Screen.Idle();
+  Pump();
+  TDisplaySize Desktop;
+  ASSERT_TRUE(GetDesktopDisplaySize(Desktop));
+  EXPECT_EQ(Screen.Width(), Desktop.Width);
+  EXPECT_EQ(Screen.Height(), Desktop.Height);
+  EXPECT_EQ(GlobalSystem->Wins, 0) << "a fresh game";
+  EXPECT_TRUE(GlobalDisplayOptions->WindowProportions()) << "console changes survive the rebuild";
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(getenv("XDG_CONFIG_HOME")) / "Quiltmark" / "Kelto3D" /
+                                       "Display.ini"))
+      << "nothing is saved";
 }
 
 }  // namespace

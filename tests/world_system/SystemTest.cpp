@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,6 +18,8 @@
 
 #include "GLTestWindow.h"
 #include "engine/KeltoEngine.h"
+#include "engine/NewGeometry.h"
+#include "engine/ScaledPicture.h"
 #include "options/Bindings.h"
 #include "options/KeltoOptions.h"
 #include "sound/SoundSystem.h"
@@ -293,6 +297,59 @@ TEST_F(SystemTest, CreditsAndQuitFromTheMenu) {
   EXPECT_TRUE(QuitSeen);
   EXPECT_EQ(S.Messages->MessageCount(), 0) << "QUIT adds no message";
   S.Executor->OnCommand = nullptr;
+}
+
+// The simulation reads the projection (the camera's auto-move: clip y / w); the window's
+// proportions change only what it never reads, so a point plays out bit for bit alike.
+TEST_F(SystemTest, CameraPathIsTheSameWithTheWindowsProportions) {
+  const auto Projection = [](double Aspect) {
+    TMatrix4 M;
+    LoadScreenProjection(Aspect);
+    glGetFloatv(GL_PROJECTION_MATRIX, M.data());
+    glMatrixMode(GL_MODELVIEW);
+    return M;
+  };
+  const TMatrix4 Fixed = Projection(1.5);
+  for (const double Aspect : {16.0 / 9, 4.0 / 3, 21.0 / 9, 0.5}) {
+    const TMatrix4 Wide = Projection(Aspect);
+    for (int Row = 0; Row < 4; ++Row)
+      for (const int Column : {1, 3})  // what y and w are made of
+        EXPECT_EQ(std::bit_cast<uint32_t>(Wide[Row * 4 + Column]), std::bit_cast<uint32_t>(Fixed[Row * 4 + Column]))
+            << Aspect << ": " << Row << ", " << Column;
+    EXPECT_FLOAT_EQ(Wide[0], Fixed[0] * static_cast<float>(1.5 / Aspect));
+  }
+
+  // A point of the demo, 40 s of frames of 16 ms, once with each projection; with a silent
+  // sound system, so that the audio thread has nothing queued for the tests after this one.
+  const bool Sound = GlobalOptions->SoundEnabled(), Music = GlobalOptions->MusicEnabled();
+  GlobalOptions->SetSoundEnabled(false);
+  GlobalOptions->SetMusicEnabled(false);
+  std::unique_ptr<TSoundSystem> Silent = std::make_unique<TSoundSystem>();
+  std::swap(System->Sound, Silent);
+  const auto Path = [&](double Aspect) {
+    System->ProjectionMatrix = Projection(Aspect);
+    RandSeed = 20261214;
+    System->Restart(true);
+    System->AutoMoveCamera = true;
+    std::vector<std::array<float, 6>> Camera;
+    for (int Frame = 0; Frame < 2500; ++Frame) {
+      System->Update(16);
+      const TCamera &C = *System->Camera;
+      Camera.push_back({C.Position.x, C.Position.y, C.Position.z, C.Back.x, C.Back.y, C.Back.z});
+    }
+    return Camera;
+  };
+  const auto FixedPath = Path(1.5);
+  const auto WidePath = Path(16.0 / 9);
+  ASSERT_EQ(FixedPath.size(), WidePath.size());
+  for (size_t I = 0; I < FixedPath.size(); ++I)
+    for (size_t K = 0; K < 6; ++K)
+      ASSERT_EQ(std::bit_cast<uint32_t>(FixedPath[I][K]), std::bit_cast<uint32_t>(WidePath[I][K])) << "frame " << I;
+  EXPECT_NE(FixedPath.front(), FixedPath.back()) << "the camera moved";
+  System->ProjectionMatrix = Projection(1.5);
+  std::swap(System->Sound, Silent);
+  GlobalOptions->SetSoundEnabled(Sound);
+  GlobalOptions->SetMusicEnabled(Music);
 }
 
 TEST(SubSteps, SplitTheFrameAtCollisionsAndAtMostEveryHundredMs) {

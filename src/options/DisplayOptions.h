@@ -1,0 +1,61 @@
+// The display settings beyond the stored display mode: how fullscreen is made, at which size
+// the picture is drawn and which proportions its projection has. Stored as the text file
+// "Display.ini" beside "Controls.ini", in the same plain style (IniText.h):
+//   ExclusiveFullscreen  true/false: fullscreen switches the display to the stored Width x
+//                        Height (and fails with "Error switching to fullscreen." where it
+//                        cannot); false covers the display in its current mode and scales
+//                        the picture, drawn at Width x Height, with its proportions kept
+//   DesktopResolution    true/false: the picture is drawn at the display's own size (in a
+//                        window too), whatever Width x Height say ("Desktop" in the dialog)
+//   WindowProportions    true/false: the projection takes the window's (or screen's) own
+//                        proportions with the same 45 degree vertical field of view; false
+//                        keeps the fixed aspect of 1.5
+// A missing file, key or unreadable value leaves that setting's default (all false).
+//
+// Creating the object reads the file; the game only reads it (the console may change the
+// settings in memory), the configuration tool also saves it. Main thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Component.h"
+
+class TDisplayOptions : public TComponent {
+ public:
+  static constexpr const char *ValueName = "Display.ini";
+
+  // Sets the defaults, then Load. Sets GlobalDisplayOptions to this object.
+  TDisplayOptions();
+  // Clears GlobalDisplayOptions when it is this object. Saves nothing.
+  ~TDisplayOptions() override;
+  TDisplayOptions(const TDisplayOptions &) = delete;
+  TDisplayOptions &operator=(const TDisplayOptions &) = delete;
+
+  const TClassInfo &ClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo &StaticClassInfo();
+
+  // Reads the stored file. Never raises.
+  void Load();
+  // Replaces the stored file (with comments). Raises ERegistryException
+  // "Failed to set data for 'Display.ini'" when the store refuses.
+  void Save() const;
+  // Every value from Text, defaults for what it does not give validly. Never raises.
+  void LoadFromText(std::string_view Text);
+  std::string SaveToText() const;
+
+  bool ExclusiveFullscreen() const { return FExclusiveFullscreen; }
+  void SetExclusiveFullscreen(bool Value) { FExclusiveFullscreen = Value; }
+  bool DesktopResolution() const { return FDesktopResolution; }
+  void SetDesktopResolution(bool Value) { FDesktopResolution = Value; }
+  bool WindowProportions() const { return FWindowProportions; }
+  void SetWindowProportions(bool Value) { FWindowProportions = Value; }
+
+ private:
+  bool FExclusiveFullscreen = false;
+  bool FDesktopResolution = false;
+  bool FWindowProportions = false;
+};
+
+// The process's display settings; set by the constructor, cleared by the destructor.
+extern TDisplayOptions *GlobalDisplayOptions;

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# End to end on Wayland, as a player: under weston (its X11 backend inside a virtual X
+# server, kiosk shell) the game runs natively (SDL_VIDEODRIVER=wayland) in fullscreen at the
+# compositor's size (1024x576, within the X server's screen), the picture scaled with black
+# bars; NEW GAME, the mouse pulled to the right takes the paddle to the right-hand wall and
+# the point is lost; another client taking the focus pauses the point; the console's Quit
+# ends the game cleanly. Without a compositor, or beside one without an input seat, it says
+# so on standard error and runs under X11. At a display scale of 2 the picture is drawn at
+# the drawable's full size. Input goes through the X server to weston, which hands it on.
+# Usage: WaylandEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
+# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
+set -u
+. "$(dirname "$0")/../support/e2e.sh"
+. "$(dirname "$0")/../support/play.sh"
+game=$1
+command -v weston >/dev/null || { echo "SKIP: weston is not installed (scripts/setup installs it)"; exit 77; }
+keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
+other="" compositor=""
+trap 'keep; [ -n "$other" ] && kill $other 2>/dev/null; [ -n "$pid" ] && kill -9 $pid 2>/dev/null;
+      [ -n "$compositor" ] && kill $compositor 2>/dev/null; rm -rf "$work"' EXIT
+
+# No compositor to be had: the game says so on standard error and runs under X11.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+WAYLAND_DISPLAY=kelto-none SDL_VIDEODRIVER=wayland e2e_start "$game"
+e2e_wait_window
+sleep 2
+grep -q "^Kelto3D: the Wayland display cannot be used (.*); falling back to X11.$" "$log" ||
+  fail "no line about the fallback to X11"
+xdotool key --window "$window" --delay 80 c Q u i t Return
+e2e_wait_exit "the console's Quit under X11"
+
+# A compositor without an input seat (weston's headless backend), under which SDL 2.26 would
+# crash at start-up: the same fallback, naming the missing seat.
+weston --backend=headless-backend.so --shell=kiosk-shell.so --socket=kelto-e2e-headless >"$work/headless.log" 2>&1 &
+compositor=$!
+for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/kelto-e2e-headless" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/kelto-e2e-headless" ] || { cat "$work/headless.log"; fail "headless weston did not start"; }
+WAYLAND_DISPLAY=kelto-e2e-headless SDL_VIDEODRIVER=wayland e2e_start "$game"
+e2e_wait_window
+sleep 2
+grep -q "^Kelto3D: the Wayland display cannot be used (the compositor offers no input seat); falling back to X11.$" \
+  "$log" || fail "no line about the missing seat"
+xdotool key --window "$window" --delay 80 c Q u i t Return
+e2e_wait_exit "the console's Quit under X11 beside a seatless compositor"
+kill $compositor
+wait $compositor 2>/dev/null
+compositor=""
+
+# The compositor's own private runtime folder and socket.
+weston --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --socket=kelto-e2e \
+  >"$work/weston.log" 2>&1 &
+compositor=$!
+for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/kelto-e2e" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/kelto-e2e" ] || { cat "$work/weston.log"; fail "weston did not start"; }
+export WAYLAND_DISPLAY=kelto-e2e
+
+SDL_VIDEODRIVER=wayland e2e_start "$game"
+sleep 3
+kill -0 $pid 2>/dev/null || fail "the program ended by itself"
+grep -q "falling back to X11" "$log" && fail "the game fell back to X11"
+# The compositor's window on the X server; the pointer in it gives it the keyboard too.
+xdotool mousemove 512 288
+
+keys() { xdotool key --delay 80 "$@"; }
+console() { keys c $(echo "$1" | sed 's/./& /g; s/  / space /g; s/\./period/g') Return; }
+# The compositor's output: its window, at the top-left corner of the X server's screen.
+shot() { import -window root -crop 1024x576+0+0 +repage "$work/$1.png" || fail "no screenshot $1"; }
+
+shot menu
+# The 4:3 picture is 768x576 in the middle of the compositor's 1024x576 output.
+[ "$(e2e_brightest menu 126x576+0+0)" = 0 ] && [ "$(e2e_brightest menu 126x576+898+0)" = 0 ] ||
+  fail "no black bars beside the 4:3 picture at the compositor's 1024x576"
+[ "$(e2e_brightest menu 40x576+130+0)" -gt 0 ] || fail "no picture left of the middle"
+
+console "TimeFactor 0.1"
+keys Return  # NEW GAME
+sleep 0.5
+shot start
+e2e_steer_right_and_lose
+# Another client: the kiosk shell gives it the screen and the focus.
+weston-simple-shm >"$work/other.log" 2>&1 &
+other=$!
+sleep 1.5
+kill $other
+wait $other 2>/dev/null
+other=""
+sleep 1
+shot back
+e2e_above "$(e2e_title back)" 1 || fail "losing the focus did not pause the point"
+
+console Quit
+e2e_wait_exit "the console's Quit"
+kill $compositor
+wait $compositor 2>/dev/null
+compositor=""
+
+# At a display scale of 2 the game draws into a drawable of twice the pixels across: its
+# screenshot (F12, the back buffer as drawn) is 2048x1152 for the 1024x576 output.
+weston --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --scale=2 --socket=kelto-e2e-2 \
+  >"$work/weston2.log" 2>&1 &
+compositor=$!
+for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/kelto-e2e-2" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/kelto-e2e-2" ] || { cat "$work/weston2.log"; fail "weston did not start at scale 2"; }
+export WAYLAND_DISPLAY=kelto-e2e-2 XDG_PICTURES_DIR=$work/pictures
+SDL_VIDEODRIVER=wayland e2e_start "$game"
+sleep 3
+xdotool mousemove 512 288
+keys F12
+sleep 1
+console Quit
+e2e_wait_exit "the console's Quit at scale 2"
+picture=$(find "$XDG_PICTURES_DIR" -name 'Kelto3D-*.png' | head -n 1)
+[ -n "$picture" ] || fail "no screenshot at scale 2"
+[ "$(identify -format '%wx%h' "$picture")" = 2048x1152 ] ||
+  fail "the drawable at scale 2 is $(identify -format '%wx%h' "$picture"), not 2048x1152"
+echo "PASS: on Wayland the picture has its bars, the mouse steers, focus loss pauses, Quit ends; sharp at scale 2"

@@ -1,0 +1,49 @@
+# Shared steps of the end-to-end scripts that play a point; sourced after e2e.sh. The
+# script defines keys (key names to the game), console (a console line) and shot NAME (the
+# game's picture into "$work/NAME.png").
+#   e2e_title NAME          per cent of the picture's centre in the title text's colour
+#   e2e_blue NAME SIDE      per cent of one half (West or East) in the paddles' blue
+#   e2e_brightest NAME WxH+X+Y  the brightest channel (0 to 255) of that region
+#   e2e_above A B           true when the number A is larger than B
+#   e2e_steer_right_and_lose  after NEW GAME at TimeFactor 0.1 (shot "start" taken): the mouse
+#                           pulled right takes the paddle right, held there at full speed the
+#                           point is lost, Space starts the next one at 0.1 again
+
+e2e_title() {
+  convert "$work/$1.png" -gravity center -crop 60%x30%+0+0 +repage -fuzz 4% -fill white -opaque 'rgb(255,230,255)' \
+    -fill black +opaque white -format '%[fx:mean*100]' info:
+}
+e2e_blue() {
+  convert "$work/$1.png" -scale 25% -gravity "$2" -crop 50%x100%+0+0 +repage -fx '(b-r>0.25 && b-g>0.12) ? 1 : 0' \
+    -format '%[fx:mean*100]' info:
+}
+e2e_brightest() { convert "$work/$1.png" -crop "$2" +repage -format '%[fx:round(255*maxima)]' info:; }
+e2e_above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+e2e_steer_right_and_lose() {
+  xdotool mousemove_relative -- 400 0
+  sleep 2.5
+  shot steered
+  echo "paddle blue left/right: at the start $(e2e_blue start West)/$(e2e_blue start East)," \
+    "after the mouse went right $(e2e_blue steered West)/$(e2e_blue steered East)"
+  e2e_above "$(e2e_blue steered East)" "$(echo "$(e2e_blue steered West)" | awk '{ print $1 * 3 }')" ||
+    fail "the paddle did not follow the mouse to the right"
+  e2e_above "$(e2e_blue start East)" "$(echo "$(e2e_blue start West)" | awk '{ print $1 / 2 }')" ||
+    fail "the paddle did not start in the middle"
+
+  console "TimeFactor 1"
+  local lost=""
+  for _ in $(seq 1 40); do
+    xdotool mousemove_relative -- 100 0
+    sleep 0.5
+    shot lost
+    e2e_above "$(e2e_title lost)" 1 && { lost=yes; break; }
+  done
+  [ -n "$lost" ] || fail "the point did not end with the paddle held against the wall"
+
+  console "TimeFactor 0.1"
+  keys space  # the next point
+  sleep 0.3
+  shot next
+  e2e_above 0.5 "$(e2e_title next)" || fail "Space did not start the next point"
+}
