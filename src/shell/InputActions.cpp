@@ -100,13 +100,17 @@ void TKeltoScreen::AddHeldSteering(TVector3 &V, TBindings::TPart Device) const {
 
 void TKeltoScreen::ProcessKeys() {
   TSystem &S = *GlobalSystem;
-  if (!S.TakesPlayInput()) return;
+  FrameInput = TFrameInput{};
+  FrameInput.DeltaTime = FrameTime;
+  // A replay steers and moves the camera itself.
+  if (!S.TakesPlayInput() || S.Replaying()) return;
 
   if (S.RoundState == 0 && !S.DemoMode) {
     TVector3 V{0, 0, 0};
     AddHeldSteering(V, TBindings::KeysPart);
     AddSteering(V);
-    S.Paddles[0]->FVelocity = V;
+    FrameInput.Paddles[0] = {true, V.x, V.y};
+    S.ApplySteering(FrameInput);
   }
 
   if (S.AutoMoveCamera) return;

@@ -21,6 +21,7 @@
 #include "options/Bindings.h"
 #include "platform/FramePacer.h"
 #include "platform/Messages.h"
+#include "replay/FrameInput.h"
 #include "shell/GLScreens.h"
 
 class TKeltoScreen;
@@ -71,8 +72,10 @@ class TKeltoScreen : public TGLScreen {
   void ListScreenCommands(TExecutor &Sender, std::vector<std::string> &List);
 
   // Once per frame, before the update: paddle steering and the free camera, from the held
-  // inputs of their actions.
+  // inputs of their actions. The steering is also written to FrameInput, which the update
+  // takes (and a recorded point keeps).
   void ProcessKeys();
+  TFrameInput FrameInput;
   // The cursor keys' paddle speed per axis, units per ms; no device steers faster.
   static constexpr float SteerSpeed = 0.015f;
 

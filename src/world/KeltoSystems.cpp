@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "engine/NewGeometry.h"
+
 #include "options/KeltoOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
@@ -84,6 +86,8 @@ TSystem::TSystem(TKeltoCallback *ACallback) : TBasicSystem((GlobalSystem = this,
 }
 
 TSystem::~TSystem() {
+  // A point the game is closed in is kept like any other.
+  if (FRecording && Ball && Paddles[0] && Paddles[1]) EndPoint(true);
   FreeAll();
   GlobalSystem = nullptr;
 }
@@ -198,6 +202,8 @@ void TSystem::SetDemoMode(bool Demo) {
 }
 
 void TSystem::Restart(bool Demo) {
+  const uint32_t Seed = RandSeed;
+  EndPoint(Demo);
   SetDemoMode(Demo);
   RoundState = 0;
   Paused = false;
@@ -216,6 +222,7 @@ void TSystem::Restart(bool Demo) {
   Camera->Right = Vec3Make(0, -1, 0);
   Camera->Up = Vec3Make(-0.9378986f, 0, -0.3469202f);
   Camera->Back = Vec3Make(0.3469202f, 0, -0.9378986f);
+  BeginPoint(Demo, Seed);
 }
 
 void TSystem::NewGame() {

@@ -86,6 +86,7 @@ void TSystem::Update(float DeltaTime) {
     Background->FPhase = CeilMod(Background->FPhase + Info.Time * Background->FRate, TwoPi);
     Messages->Update(Info.Time * 0.0005f);
   });
+  FrameSimulated();
 
   if (RoundState == 0)
     Sound->SetMusicPitch(MusicPitch(Vec3Length(Ball->FVelocity)));
