@@ -169,6 +169,7 @@ void TKeltoScreen::PressInput(const TInput &Input, bool Repeat) {
   if (Input.Kind == TInputKind::Key) FKeyHeldPause = 0;
   if (!Repeat) {
     if (Has(Actions, TAction::Screenshot)) ScreenshotWanted = true;
+    if (Has(Actions, TAction::KeepReplay)) KeepLastReplay();
     // An input bound to Pause and MenuBack holds the point where it can, steps the menu
     // otherwise.
     if (Has(Actions, TAction::Pause) && !Typing && TogglePause()) {
@@ -191,6 +192,18 @@ void TKeltoScreen::PressInput(const TInput &Input, bool Repeat) {
 void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
   TSystem &S = *GlobalSystem;
   try {
+    // The records screen goes back to the menu on any key; a replay ends on MenuBack and
+    // takes no Continue.
+    if (S.ShowingRecords) {
+      S.ShowingRecords = false;
+      S.MenuShown = true;
+      return;
+    }
+    if (S.Replaying() && !S.MenuShown && Has(Actions, TAction::MenuBack)) {
+      S.EndReplay();
+      UpdateMouseCapture();
+      return;
+    }
     if (Has(Actions, TAction::Console)) S.Executor->Active = true;
     if (Has(Actions, TAction::MenuBack)) {
       if (S.MenuShown && S.Menu->Current->Parent != nullptr)
@@ -207,7 +220,7 @@ void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
     }
     if (S.ShowingCredits) {
       S.EndCredits();
-    } else if (Has(Actions, TAction::Continue) && (S.RoundState != 0 || S.DemoMode)) {
+    } else if (Has(Actions, TAction::Continue) && (S.RoundState != 0 || S.DemoMode) && !S.Replaying()) {
       S.Restart(false);
     }
   } catch (const std::exception &E) {

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <bitset>
+#include <ctime>
+#include <filesystem>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,7 +23,7 @@
 #include "options/Bindings.h"
 #include "platform/FramePacer.h"
 #include "platform/Messages.h"
-#include "replay/FrameInput.h"
+#include "replay/ReplayFile.h"
 #include "shell/GLScreens.h"
 
 class TKeltoScreen;
@@ -29,6 +31,7 @@ class TExecutor;
 class TSystem;
 class TWinKeltoOptions;
 class TControlOptions;
+class TGameJournal;
 
 // The window's own messages. WParam of WM_SETGLDRIVER is the ticket of the driver's name
 // (PostStringMessage, redeemed with TakePostedString); WM_SETSTENCILBITS carries the new stencil bits in WParam;
@@ -76,6 +79,21 @@ class TKeltoScreen : public TGLScreen {
   // takes (and a recorded point keeps).
   void ProcessKeys();
   TFrameInput FrameInput;
+
+  // Replays and records (Replays.cpp). Plays Replay in the window (Escape or its end returns
+  // to the menu).
+  void PlayReplay(const TReplay &Replay);
+  // Gives the game system the journal (read at the first call) and records its points.
+  void AttachJournalAndReplays();
+  // A recorded point: kept as the last one and written to the recent replays; never throws.
+  void KeepRecordedPoint(TReplay &&Replay) noexcept;
+  // The KeepReplay action: the last point under a dated name in the kept replays.
+  void KeepLastReplay();
+  static constexpr size_t RecentReplayCount = 50;
+  std::unique_ptr<TGameJournal> FJournal;
+  std::vector<uint8_t> FLastPoint;  // the last point's replay file; empty before one
+  std::time_t FLastPointTime = 0;
+  unsigned FPointNumber = 0;
   // The cursor keys' paddle speed per axis, units per ms; no device steers faster.
   static constexpr float SteerSpeed = 0.015f;
 
@@ -174,3 +192,10 @@ class TKeltoScreen : public TGLScreen {
 
 // The live game window, nullptr when there is none.
 extern TKeltoScreen *GlobalScreen;
+
+// Replay files' extension, and the folders of the last points (50 kept) and of the kept ones.
+inline constexpr const char *ReplayExtension = ".k3dreplay";
+std::filesystem::path RecentReplaysFolder();
+std::filesystem::path KeptReplaysFolder();
+// Removes the oldest "point-*" replays in Folder beyond the Keep newest.
+void PruneRecentReplays(const std::filesystem::path &Folder, size_t Keep);

@@ -225,6 +225,13 @@ class TSystem : public TBasicSystem {
   TWorldState FLastFrameState;
   uint64_t FChecksum = Fnv64Start;
   TGameJournal *FJournal = nullptr;  // not owned
+  TglMenuItem *FNewGameEntry = nullptr;   // the menu's entries, owned by the menu
+  TglMenuItem *FContinueEntry = nullptr;  // null while the menu has none
+  TglMenuItem *FRecordsEntry = nullptr;
+  // Points count for the journal: one is attached, the player plays, no replay runs.
+  bool Keeping() const;
+  // Writes the journal (problems become messages) and updates the menu.
+  void SaveJournal();
 
   void RecordFrame(const TFrameInput &Input);
   // Called by Update once the frame's sub-steps are done.

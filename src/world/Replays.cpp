@@ -7,6 +7,7 @@
 
 #include "engine/NewGeometry.h"
 #include "world/Ball.h"
+#include "world/GameJournal.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/Paddle.h"
@@ -181,6 +182,10 @@ void TSystem::EndPoint(bool Demo) {
 }
 
 void TSystem::BeginPoint(bool Demo, uint32_t Seed) {
+  if (!Demo && Keeping() && Wins == 0 && Losses == 0) {
+    FJournal->GameStarted(Level);
+    SaveJournal();
+  }
   if (Demo || !RecordPoints || FPlayback != nullptr) return;
   FChecksum = Fnv64Start;
   FLastFrameState = CurrentState();
