@@ -20,7 +20,7 @@
 #include <vector>
 
 struct TLevelRecord {
-  int64_t Played = 0;         // games begun at the level (both scores 0 at a point's start)
+  int64_t Played = 0;         // games at the level with at least one point decided
   int64_t Won = 0;            // games won (the level was passed)
   int64_t Lost = 0;           // games lost ("GAME OVER!")
   int64_t PointsFor = 0;
@@ -46,7 +46,7 @@ class TGameJournal {
   void Save(std::vector<std::string> &Messages);
 
   // Events of play, Level 1..99 (others are ignored).
-  void GameStarted(int32_t Level);
+  void GameStarted(int32_t Level);  // its first point is decided
   void PointPlayed(int32_t Level, bool Won, int64_t Rally, float FastestReturn);
   void LevelWon(int32_t Level);  // and the next level is reached
   void LevelLost(int32_t Level);

@@ -148,7 +148,10 @@ void TSystem::RoundLost() {
   if (RoundState != 0) return;
   RoundState = 1;
   if (DemoMode) return;
-  if (Keeping()) FJournal->PointPlayed(Level, false, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
+  if (Keeping()) {
+    if (Wins == 0 && Losses == 0) FJournal->GameStarted(Level);  // the game's first point
+    FJournal->PointPlayed(Level, false, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
+  }
   OverlayColour = PointColour;
   MessageText = "You lost!";
   SubText = "Press space to continue";
@@ -160,7 +163,10 @@ void TSystem::RoundWon() {
   if (RoundState != 0) return;
   RoundState = 2;
   if (DemoMode) return;
-  if (Keeping()) FJournal->PointPlayed(Level, true, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
+  if (Keeping()) {
+    if (Wins == 0 && Losses == 0) FJournal->GameStarted(Level);  // the game's first point
+    FJournal->PointPlayed(Level, true, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
+  }
   OverlayColour = PointColour;
   MessageText = "You won!";
   SubText = "Press space to continue";
@@ -211,6 +217,7 @@ void TSystem::SetDemoMode(bool Demo) {
 void TSystem::Restart(bool Demo) {
   const uint32_t Seed = RandSeed;
   EndPoint(Demo);
+  FPointFrames = 0;
   SetDemoMode(Demo);
   RoundState = 0;
   Paused = false;
@@ -246,7 +253,9 @@ void TSystem::ShowRecords() {
   MenuShown = false;
 }
 
-bool TSystem::Keeping() const { return FJournal != nullptr && !DemoMode && FPlayback == nullptr; }
+bool TSystem::Keeping() const {
+  return FJournal != nullptr && !DemoMode && FPlayback == nullptr && FPointFrames > 0;
+}
 
 void TSystem::SaveJournal() {
   std::vector<std::string> Problems;

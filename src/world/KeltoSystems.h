@@ -228,7 +228,9 @@ class TSystem : public TBasicSystem {
   TglMenuItem *FNewGameEntry = nullptr;   // the menu's entries, owned by the menu
   TglMenuItem *FContinueEntry = nullptr;  // null while the menu has none
   TglMenuItem *FRecordsEntry = nullptr;
-  // Points count for the journal: one is attached, the player plays, no replay runs.
+  int64_t FPointFrames = 0;  // frame updates since the last Restart
+  // Points count for the journal: one is attached, the player plays a point that the frame
+  // updates moved (not one decided by hand), no replay runs.
   bool Keeping() const;
   // Writes the journal (problems become messages) and updates the menu.
   void SaveJournal();

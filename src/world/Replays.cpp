@@ -182,10 +182,6 @@ void TSystem::EndPoint(bool Demo) {
 }
 
 void TSystem::BeginPoint(bool Demo, uint32_t Seed) {
-  if (!Demo && Keeping() && Wins == 0 && Losses == 0) {
-    FJournal->GameStarted(Level);
-    SaveJournal();
-  }
   if (Demo || !RecordPoints || FPlayback != nullptr) return;
   FChecksum = Fnv64Start;
   FLastFrameState = CurrentState();
