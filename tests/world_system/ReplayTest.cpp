@@ -4,6 +4,7 @@
 // world was left in before the replay starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -16,7 +17,9 @@
 #include "engine/NewGeometry.h"
 #include "replay/ReplayFile.h"
 #include "sound/SoundSystem.h"
+#include "world/GameJournal.h"
 #include "world/KeltoExecutor.h"
+#include "world/glMenu.h"
 #include "world/KeltoSystems.h"
 #include "world/ParticleSystems.h"
 
@@ -197,6 +200,98 @@ TEST_F(ReplayTest, DemoPointsAreNotRecordedAndTheConsoleTimeFactorSetsThePlaybac
   S.Executor->ExecuteLine("TimeFactor 1");
   S.PlaybackSpeed = 1;
   EXPECT_EQ(S.TimeFactor, 1.0f);
+}
+
+std::vector<std::string> Captions(TSystem &S) {
+  std::vector<std::string> List;
+  for (int i = 0; i < S.Menu->Root->Count(); ++i) {
+    std::string Caption;
+    S.Menu->Root->Item(i).GetCaption(Caption);
+    List.push_back(Caption);
+  }
+  return List;
+}
+
+TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
+  TSystem &S = *System;
+  using TList = std::vector<std::string>;
+  const TList Three = {"NEW GAME", "CREDITS", "QUIT"};
+  EXPECT_EQ(Captions(S), Three) << "without a journal";
+  TGameJournal Journal;
+  S.AttachJournal(&Journal);
+  EXPECT_EQ(Captions(S), Three) << "a first start";
+
+  // Continuing needs a level above the first; the records screen, a game played.
+  std::string Error;
+  bool Newer = false;
+  ASSERT_TRUE(Journal.ReadProgress("Kelto3D progress 1\nHighestLevel=12\n", Error, Newer));
+  S.Menu->Root->ItemIndex = 2;  // "QUIT"
+  S.UpdateJournalEntries();
+  EXPECT_EQ(Captions(S), (TList{"CONTINUE LEVEL 12", "NEW GAME", "CREDITS", "QUIT"}));
+  EXPECT_EQ(S.Menu->Root->ItemIndex, 3) << "the selection stays on QUIT";
+  Journal.GameStarted(12);
+  S.UpdateJournalEntries();
+  EXPECT_EQ(Captions(S), (TList{"CONTINUE LEVEL 12", "NEW GAME", "RECORDS", "CREDITS", "QUIT"}));
+
+  S.Wins = 4;
+  S.MenuShown = true;
+  S.Menu->Root->ItemIndex = 0;
+  S.Menu->ChooseSelected();
+  EXPECT_FALSE(S.MenuShown);
+  EXPECT_FALSE(S.DemoMode);
+  EXPECT_EQ(S.Level, 12);
+  EXPECT_EQ(S.Wins, 0);
+  EXPECT_NEAR(ErrorSpreadA(), 0.6 * std::pow(0.8, 11), 1e-6) << "the computer plays as at level 12";
+
+  S.MenuShown = true;
+  S.Menu->Root->ItemIndex = 2;
+  S.Menu->ChooseSelected();
+  EXPECT_TRUE(S.ShowingRecords);
+  EXPECT_FALSE(S.MenuShown);
+  S.Render();  // the records screen draws
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  S.ShowingRecords = false;
+
+  S.AttachJournal(nullptr);
+  EXPECT_EQ(Captions(S), Three);
+  S.SetLevel(1);
+  S.Restart(true);
+}
+
+TEST_F(ReplayTest, OnlyPointsPlayedThroughFramesCountForTheRecords) {
+  TSystem &S = *System;
+  TGameJournal Journal;
+  S.AttachJournal(&Journal);
+  S.SetLevel(1);
+  S.Wins = S.Losses = 0;
+  S.Restart(false);
+  S.RoundLost();  // decided by hand
+  EXPECT_FALSE(Journal.HasRecords());
+  S.Wins = S.Losses = 0;
+  S.Restart(false);
+  for (int i = 0; i < 2000 && S.RoundState == 0; ++i) S.Advance(TFrameInput{20, {}});
+  ASSERT_NE(S.RoundState, 0);
+  const TLevelRecord &One = Journal.Level(1);
+  EXPECT_EQ(One.Played, 1);
+  EXPECT_EQ(One.PointsFor + One.PointsAgainst, 1);
+  EXPECT_GE(One.LongestRally, 1) << "the ball starts towards the near paddle";
+  // A replay counts for nothing.
+  S.RecordPoints = true;
+  std::optional<TReplay> Kept;
+  S.OnPointRecorded = [&](TReplay &&Replay) { Kept = std::move(Replay); };
+  S.Restart(false);
+  for (int i = 0; i < 2000 && S.RoundState == 0; ++i) S.Advance(TFrameInput{20, {}});
+  S.Restart(true);
+  ASSERT_TRUE(Kept.has_value());
+  const TLevelRecord Before = Journal.Level(S.Level);
+  S.BeginReplay(*Kept);
+  while (S.ReplayNextFrame()) {
+  }
+  EXPECT_EQ(Journal.Level(S.Level), Before);
+  S.EndReplay();
+  S.RecordPoints = false;
+  S.OnPointRecorded = nullptr;
+  S.AttachJournal(nullptr);
 }
 
 }  // namespace
