@@ -64,8 +64,20 @@ void TGameJournal::LevelLost(int32_t Level) {
   if (ValidLevel(Level)) ++FLevels[static_cast<size_t>(Level)].Lost;
 }
 
+void TGameJournal::GameStands(int32_t Level, int32_t Wins, int32_t Losses) {
+  if (!ValidLevel(Level) || Wins < 0 || Losses < 0) return;
+  FLevel = Level;
+  FWins = Wins;
+  FLosses = Losses;
+}
+
 std::string TGameJournal::ProgressText() const {
-  return "Kelto3D progress " + std::to_string(FileVersion) + "\nHighestLevel=" + std::to_string(FHighestLevel) + "\n";
+  std::string Text =
+      "Kelto3D progress " + std::to_string(FileVersion) + "\nHighestLevel=" + std::to_string(FHighestLevel) + "\n";
+  if (InProgress())
+    Text += "Level=" + std::to_string(FLevel) + "\nWins=" + std::to_string(FWins) + "\nLosses=" +
+            std::to_string(FLosses) + "\n";
+  return Text;
 }
 
 std::string TGameJournal::RecordsText() const {
@@ -86,18 +98,27 @@ bool TGameJournal::ReadProgress(const std::string &Text, std::string &Error, boo
   std::istringstream In(Text);
   if (!ReadHeading(In, "progress", Error, Newer)) return false;
   std::string Line;
-  int32_t Highest = 1;
+  int32_t Highest = 1, Level = 1, Wins = 0, Losses = 0;
   while (std::getline(In, Line)) {
     if (Line.empty()) continue;
-    int Value = 0;
+    const size_t Equals = Line.find('=');
+    const std::string Key = Line.substr(0, Equals);
+    int Value = -1;
     char Rest = 0;
-    if (std::sscanf(Line.c_str(), "HighestLevel=%d%c", &Value, &Rest) != 1 || !ValidLevel(Value)) {
+    const bool Number = Equals != std::string::npos && std::sscanf(Line.c_str() + Equals + 1, "%d%c", &Value, &Rest) == 1;
+    int32_t *Into = Key == "HighestLevel" ? &Highest : Key == "Level" ? &Level : Key == "Wins" ? &Wins
+                  : Key == "Losses"      ? &Losses : nullptr;
+    const bool IsLevel = Into == &Highest || Into == &Level;
+    if (Into == nullptr || !Number || (IsLevel ? !ValidLevel(Value) : Value < 0 || Value > 1000000)) {
       Error = "damaged (\"" + Line.substr(0, 40) + "\")";
       return false;
     }
-    Highest = Value;
+    *Into = Value;
   }
   FHighestLevel = Highest;
+  FLevel = Level;
+  FWins = Wins;
+  FLosses = Losses;
   return true;
 }
 

@@ -3,7 +3,9 @@
 //
 // Two small text files in the player's data folder (platform/DataStore.h), each written
 // whole and atomically after every change:
-//   Progress   "Kelto3D progress 1", then "HighestLevel=<1..99>"
+//   Progress   "Kelto3D progress 1", then "HighestLevel=<1..99>" and, while a game is in
+//              progress (a point of it decided and the game not), "Level=<1..99>",
+//              "Wins=<n>", "Losses=<n>"
 //   Records    "Kelto3D records 1", then one line a level that has been played:
 //              "<level> <played> <won> <lost> <points for> <points against> <longest rally>
 //              <fastest return, units per ms>"
@@ -51,9 +53,17 @@ class TGameJournal {
   void LevelWon(int32_t Level);  // and the next level is reached
   void LevelLost(int32_t Level);
 
+  // The game as it stands after a decided point (both scores 0: none in progress).
+  void GameStands(int32_t Level, int32_t Wins, int32_t Losses);
+
   int32_t HighestLevel() const { return FHighestLevel; }
-  // A level above the first to continue at.
-  bool CanContinue() const { return FHighestLevel > 1; }
+  bool InProgress() const { return FWins > 0 || FLosses > 0; }
+  int32_t Wins() const { return FWins; }
+  int32_t Losses() const { return FLosses; }
+  // Something to continue: a game in progress, or a level above the first reached.
+  bool CanContinue() const { return InProgress() || FHighestLevel > 1; }
+  // Where continuing starts: the game in progress, else the highest level reached.
+  int32_t ContinueLevel() const { return InProgress() ? FLevel : FHighestLevel; }
   bool HasRecords() const;
   const TLevelRecord &Level(int32_t Level) const { return FLevels.at(static_cast<size_t>(Level)); }
 
@@ -73,6 +83,7 @@ class TGameJournal {
  private:
   std::filesystem::path FFolder;
   int32_t FHighestLevel = 1;
+  int32_t FLevel = 1, FWins = 0, FLosses = 0;  // the game in progress
   std::array<TLevelRecord, 100> FLevels{};  // [1..99]
   bool FProgressNewer = false, FRecordsNewer = false;
 };

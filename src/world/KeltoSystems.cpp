@@ -156,7 +156,10 @@ void TSystem::RoundLost() {
   MessageText = "You lost!";
   SubText = "Press space to continue";
   SetLosses(Losses + 1);
-  if (Keeping()) SaveJournal();
+  if (Keeping()) {
+    FJournal->GameStands(Level, Wins, Losses);
+    SaveJournal();
+  }
 }
 
 void TSystem::RoundWon() {
@@ -171,7 +174,10 @@ void TSystem::RoundWon() {
   MessageText = "You won!";
   SubText = "Press space to continue";
   SetWins(Wins + 1);
-  if (Keeping()) SaveJournal();
+  if (Keeping()) {
+    FJournal->GameStands(Level, Wins, Losses);
+    SaveJournal();
+  }
 }
 
 void TSystem::SetLevel(int32_t NewLevel) {
@@ -242,9 +248,9 @@ void TSystem::Restart(bool Demo) {
 void TSystem::ContinueGame() {
   if (FJournal == nullptr) return;
   MenuShown = false;
-  Wins = 0;
-  Losses = 0;
-  SetLevel(FJournal->HighestLevel());
+  SetLevel(FJournal->ContinueLevel());
+  Wins = FJournal->InProgress() ? FJournal->Wins() : 0;
+  Losses = FJournal->InProgress() ? FJournal->Losses() : 0;
   Restart(false);
 }
 
@@ -281,7 +287,7 @@ void TSystem::UpdateJournalEntries() {
   if (WantContinue && FContinueEntry == nullptr) {
     FContinueEntry = &Root.Insert(0, "CONTINUE", [this](TglMenuItem &) { ContinueGame(); });
     FContinueEntry->OnGetCaption = [this](TglMenuItem &, std::string &Caption) {
-      if (FJournal != nullptr) Caption = Format("CONTINUE LEVEL %d", FJournal->HighestLevel());
+      if (FJournal != nullptr) Caption = Format("CONTINUE LEVEL %d", FJournal->ContinueLevel());
     };
   } else if (!WantContinue && FContinueEntry != nullptr) {
     Root.Remove(Find(FContinueEntry));

@@ -187,7 +187,8 @@ class TSystem : public TBasicSystem {
   // and "RECORDS" entries when there is something to continue or show.
   void AttachJournal(TGameJournal *Journal);
   TGameJournal *Journal() const { return FJournal; }
-  // "CONTINUE LEVEL n": level n with both scores 0, as the journal's highest level reached.
+  // "CONTINUE LEVEL n": the journal's game in progress with its scores, or else its highest
+  // level reached with both scores 0.
   void ContinueGame();
   // The records screen over the scene; any typed key or Escape returns to the menu.
   bool ShowingRecords = false;

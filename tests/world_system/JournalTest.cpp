@@ -69,6 +69,27 @@ TEST_F(JournalTest, PlayAddsToTheLevelsRecordsAndProgressAndReadsBack) {
   EXPECT_EQ(Table[1], "    1       1     1     0          2-1      9     31.0");
 }
 
+TEST_F(JournalTest, AGameInProgressIsContinuedWithItsScores) {
+  TGameJournal Journal(Folder);
+  Journal.LevelWon(4);  // level 5 reached
+  EXPECT_EQ(Journal.ContinueLevel(), 5);
+  Journal.GameStands(2, 1, 3);  // a new game since, at level 2
+  EXPECT_TRUE(Journal.InProgress());
+  EXPECT_EQ(Journal.ContinueLevel(), 2);
+  std::vector<std::string> Messages;
+  Journal.Save(Messages);
+  EXPECT_EQ(Stored("Progress"), "Kelto3D progress 1\nHighestLevel=5\nLevel=2\nWins=1\nLosses=3\n");
+  TGameJournal Again(Folder);
+  Again.Load(Messages);
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(Again.ContinueLevel(), 2);
+  EXPECT_EQ(Again.Wins(), 1);
+  EXPECT_EQ(Again.Losses(), 3);
+  Again.GameStands(1, 0, 0);  // "GAME OVER!": nothing in progress, the highest level stays
+  EXPECT_FALSE(Again.InProgress());
+  EXPECT_EQ(Again.ContinueLevel(), 5);
+}
+
 TEST_F(JournalTest, LevelNinetyNineStaysTheHighest) {
   TGameJournal Journal;
   Journal.LevelWon(99);
@@ -91,6 +112,8 @@ TEST_F(JournalTest, StoredFilesGiveTheDefaultsAndAMessageWhenTheyCannotBeRead) {
       {"good", "Kelto3D progress 1\nHighestLevel=12\n", "Kelto3D records 1\n12 1 0 0 3 1 5 0.05\n", 12, 0, "", true},
       {"damaged", "Kelto3D progress 1\nHighestLevel=banana\n", "", 1, 1, "damaged", true},
       {"level out of range", "Kelto3D progress 1\nHighestLevel=100\n", "", 1, 1, "damaged", true},
+      {"unknown key", "Kelto3D progress 1\nHighestLevel=3\nStars=3\n", "", 1, 1, "damaged", true},
+      {"negative score", "Kelto3D progress 1\nLevel=3\nWins=-1\n", "", 1, 1, "damaged", true},
       {"not ours", "\x89PNG\r\n", "", 1, 1, "not a Kelto3D progress file", true},
       {"empty", "", "", 1, 1, "not a Kelto3D progress file", true},
       {"newer", "Kelto3D progress 7\nHighestLevel=40\nStars=3\n", "", 1, 1, "from a newer version", false},

@@ -252,8 +252,20 @@ TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   S.ShowingRecords = false;
 
+  // A game in progress is continued where it stood.
+  Journal.GameStands(3, 2, 4);
+  S.UpdateJournalEntries();
+  EXPECT_EQ(Captions(S)[0], "CONTINUE LEVEL 3");
+  S.MenuShown = true;
+  S.Menu->Root->ItemIndex = 0;
+  S.Menu->ChooseSelected();
+  EXPECT_EQ(S.Level, 3);
+  EXPECT_EQ(S.Wins, 2);
+  EXPECT_EQ(S.Losses, 4);
+
   S.AttachJournal(nullptr);
   EXPECT_EQ(Captions(S), Three);
+  S.Wins = S.Losses = 0;
   S.SetLevel(1);
   S.Restart(true);
 }
