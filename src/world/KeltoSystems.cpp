@@ -273,6 +273,7 @@ void TSystem::SaveJournal() {
 void TSystem::AttachJournal(TGameJournal *Journal) {
   FJournal = Journal;
   UpdateJournalEntries();
+  Menu->Root->ItemIndex = 0;  // a game to continue comes first
 }
 
 void TSystem::UpdateJournalEntries() {
