@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/DataStore.h"
+#include "platform/Screenshot.h"
 #include "shell/WinKelto.h"
 #include "world/GameJournal.h"
 #include "world/KeltoSystems.h"
@@ -18,15 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// "2026-12-14_18-55-02" in local time.
-std::string DateStamp(std::time_t Time) {
-  std::tm Local{};
-  localtime_r(&Time, &Local);
-  char Text[32];
-  std::strftime(Text, sizeof Text, "%Y-%m-%d_%H-%M-%S", &Local);
-  return Text;
-}
 
 void Report(const std::string &Text) {
   std::fprintf(stderr, "Kelto3D: %s\n", Text.c_str());
@@ -78,7 +70,7 @@ void TKeltoScreen::KeepRecordedPoint(TReplay &&Replay) noexcept {
     if (Folder.empty()) return;
     // Names sort by time: the date, then a counter for points within one second.
     char Name[80];
-    std::snprintf(Name, sizeof Name, "point-%s-%04u%s", DateStamp(FLastPointTime).c_str(), FPointNumber++ % 10000,
+    std::snprintf(Name, sizeof Name, "point-%s-%04u%s", LocalDateStamp(FLastPointTime).c_str(), FPointNumber++ % 10000,
                   ReplayExtension);
     std::string Error;
     if (!WriteFileAtomically(Folder / Name, FLastPoint, Error)) {
@@ -101,7 +93,7 @@ void TKeltoScreen::KeepLastReplay() {
     GlobalSystem->Messages->AddMessage("Replay not kept: no data folder (HOME is not set)");
     return;
   }
-  const std::string Base = "Kelto3D-" + DateStamp(FLastPointTime);
+  const std::string Base = "Kelto3D-" + LocalDateStamp(FLastPointTime);
   fs::path Path = Folder / (Base + ReplayExtension);
   std::error_code Code;
   for (int Number = 2; fs::exists(Path, Code) && Number < 100; ++Number)

@@ -15,9 +15,9 @@
 
 namespace {
 
-// A recording longer than this is dropped (about 17 minutes at a thousand frames a second):
-// its file would be too large for a replay (MaxReplayBytes).
-constexpr uint32_t MaxRecordedFrames = 1000000;
+// A recording longer than this is dropped: 5 minutes at a thousand frames a second, 83 at
+// sixty. A recorded frame takes about 200 bytes until the point ends (60 MB at most).
+constexpr uint32_t MaxRecordedFrames = 300000;
 // Frames a replay in the window plays at most between two pictures (a huge playback speed).
 constexpr int MaxReplayFramesAPicture = 1000;
 
@@ -137,21 +137,17 @@ void TSystem::RecordFrame(const TFrameInput &Input) {
     return;
   }
   // What changed since the last frame left the world: the console, the free camera, the window.
-  const TWorldSettings Settings = CurrentSettings();
-  if (!Settings.SameAs(R.LastSettings)) {
-    TReplayRecord Record;
-    Record.Kind = TReplayRecord::TKind::Settings;
-    Record.Settings = Settings;
-    R.Replay.Records.push_back(Record);
-  }
-  const TViewState View = CurrentView();
-  if (!View.SameAs(R.LastView)) {
-    TReplayRecord Record;
-    Record.Kind = TReplayRecord::TKind::View;
-    Record.View = View;
-    R.Replay.Records.push_back(Record);
-  }
   TReplayRecord Record;
+  Record.Settings = CurrentSettings();
+  Record.View = CurrentView();
+  if (!Record.Settings.SameAs(R.LastSettings)) {
+    Record.Kind = TReplayRecord::TKind::Settings;
+    R.Replay.Records.push_back(Record);
+  }
+  if (!Record.View.SameAs(R.LastView)) {
+    Record.Kind = TReplayRecord::TKind::View;
+    R.Replay.Records.push_back(Record);
+  }
   Record.Kind = TReplayRecord::TKind::Frame;
   Record.Input = Input;
   R.Replay.Records.push_back(Record);
