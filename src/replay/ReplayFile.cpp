@@ -95,7 +95,8 @@ class TReader {
     S.ParticleVelocityStdDev = Float();
     S.EnergyMean = Float();
     S.EnergyStdDev = Float();
-    if (S.Level < 1 || S.Level > 99 || S.Wins < 0 || S.Losses < 0) Damaged("a setting holds an impossible value");
+    if (S.Level < 1 || S.Level > 99 || S.Wins < 0 || S.Losses < 0 || S.NewParticles > MaxReplayNewParticles)
+      Damaged("a setting holds an impossible value");
     return S;
   }
   TViewState View() {
@@ -106,7 +107,10 @@ class TReader {
   }
   TFrameInput Input() {
     TFrameInput Input;
-    if (ReadFrameInput(FData, FSize, FOffset, Input)) return Input;
+    if (ReadFrameInput(FData, FSize, FOffset, Input)) {
+      if (!(Input.DeltaTime >= 0 && Input.DeltaTime <= MaxReplayFrameLength)) Damaged("a frame of impossible length");
+      return Input;
+    }
     // Either the bytes ended or the flags hold a bit no version has.
     if (FOffset < FSize && (FData[FOffset] & ~0x03u) != 0) Damaged("a frame holds unknown flags");
     Truncated();
@@ -220,7 +224,7 @@ TReplay DecodeReplay(const uint8_t *Data, size_t Size, const std::string &GameVe
     switch (Record.Kind) {
       case TReplayRecord::TKind::Frame:
         Record.Input = In.Input();
-        ++Replay.FrameCount;
+        if (++Replay.FrameCount > MaxReplayFrames) TReader::Damaged("more frames than a point may have");
         break;
       case TReplayRecord::TKind::Settings:
         Record.Settings = In.Settings();

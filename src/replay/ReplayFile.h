@@ -44,6 +44,14 @@ inline constexpr uint32_t ReplaySimulationVersion = 1;
 // a thousand frames a second is about 20 MB).
 inline constexpr size_t MaxReplayBytes = 64u << 20;
 
+// The most frames a point's replay holds: 5 minutes at a thousand frames a second, 83 at
+// sixty. Longer points are not kept (a frame takes about 200 bytes until its point ends).
+inline constexpr uint32_t MaxReplayFrames = 300000;
+// The most sparks a burst may throw, as the console allows.
+inline constexpr int32_t MaxReplayNewParticles = 10000;
+// The longest a recorded frame may be, real ms (the game's frame after a stall of an hour).
+inline constexpr float MaxReplayFrameLength = 3600000;
+
 // The settings the world reads while it moves, as the console can change them.
 struct TWorldSettings {
   float TimeFactor = 1;

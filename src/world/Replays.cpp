@@ -15,9 +15,7 @@
 
 namespace {
 
-// A recording longer than this is dropped: 5 minutes at a thousand frames a second, 83 at
-// sixty. A recorded frame takes about 200 bytes until the point ends (60 MB at most).
-constexpr uint32_t MaxRecordedFrames = 300000;
+static_assert(MaxReplayNewParticles == TKeltoExecutor::MaxNewParticles);
 // Frames a replay in the window plays at most between two pictures (a huge playback speed).
 constexpr int MaxReplayFramesAPicture = 1000;
 
@@ -132,7 +130,8 @@ void TSystem::Advance(const TFrameInput &Input) {
 
 void TSystem::RecordFrame(const TFrameInput &Input) {
   TPointRecording &R = *FRecording;
-  if (R.Replay.FrameCount >= MaxRecordedFrames) {
+  // A point too long for a replay, or a frame no replay may hold (a suspended machine's).
+  if (R.Replay.FrameCount >= MaxReplayFrames || !(Input.DeltaTime >= 0 && Input.DeltaTime <= MaxReplayFrameLength)) {
     FRecording.reset();
     return;
   }

@@ -128,6 +128,12 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
   Flipped[Flipped.size() / 2] ^= 0x10;
   std::vector<uint8_t> Trailing = Good;
   Trailing.push_back(0);
+  TReplay ManySparks = SampleReplay();
+  ManySparks.Settings.NewParticles = MaxReplayNewParticles + 1;
+  TReplay LongFrame = SampleReplay();
+  LongFrame.Records.back().Input.DeltaTime = MaxReplayFrameLength * 2;
+  TReplay NegativeFrame = SampleReplay();
+  NegativeFrame.Records.back().Input.DeltaTime = -1;
   const std::string Text = "Kelto3D progress 1\nHighestLevel=3\n";
   struct Case {
     const char *What;
@@ -143,6 +149,9 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
       {"one byte changed", Flipped, "the replay is damaged"},
       {"a byte after its end", Trailing, "the replay is damaged: bytes after its end"},
       {"too large", std::vector<uint8_t>(MaxReplayBytes + 1, 'K'), "the file is too large to be a replay"},
+      {"more sparks than the console allows", EncodeReplay(ManySparks), "the replay is damaged: a setting holds"},
+      {"a frame of two hours", EncodeReplay(LongFrame), "the replay is damaged: a frame of impossible length"},
+      {"a frame of negative length", EncodeReplay(NegativeFrame), "the replay is damaged: a frame of impossible length"},
   };
   for (const Case &C : Cases) {
     const std::string Refusal = RefusalOf(C.File);
