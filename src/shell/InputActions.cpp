@@ -297,7 +297,7 @@ void TKeltoScreen::UpdateMouseCapture() {
   const TSystem *S = GlobalSystem;
   const bool Wanted = S != nullptr && HandleAllocated() && WindowFocused && !WindowMinimised &&
                       FControls->MouseSensitivity() > 0 && S->PointRunning() && S->TakesPlayInput() &&
-                      !S->ShowingCredits;
+                      !S->ShowingCredits && !S->Replaying();
   if (!Wanted) {
     MouseMotionX = MouseMotionY = 0;
     MouseLeadX = MouseLeadY = 0;
