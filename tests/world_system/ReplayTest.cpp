@@ -76,7 +76,7 @@ struct TPointCase {
 };
 
 // Plays one point as a person would until it is decided and the ball has flown a little
-// further (or out of range; at most 20000 frames); returns its replay and every frame's state.
+// further (or out of range; at most 3000 frames, a minute at most); returns its replay and every frame's state.
 TReplay PlayPoint(TSystem &S, const TPointCase &Case, std::vector<TWorldState> &States) {
   std::optional<TReplay> Kept;
   S.RecordPoints = true;
@@ -93,7 +93,7 @@ TReplay PlayPoint(TSystem &S, const TPointCase &Case, std::vector<TWorldState> &
   THands Hands(Case.Player, Choice);
   std::uniform_real_distribution<float> FrameLength(2, 40);
   int After = 0;
-  for (int Frame = 0; Frame < 20000 && After < 30; ++Frame) {
+  for (int Frame = 0; Frame < 3000 && After < 30; ++Frame) {
     for (const TConsoleChange &Change : Case.Changes)
       if (Change.Frame == Frame) S.Executor->ExecuteLine(Change.Line);
     TFrameInput Input;
