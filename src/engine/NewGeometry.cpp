@@ -46,10 +46,10 @@ bool IsNaN(double D) {
   return Exponent == 0x7FF && Mantissa != 0;
 }
 
-// The audio thread draws too (the next piece of music), so a step is one atomic update.
-static uint32_t NextSeed() {
-  uint32_t Seed = RandSeed.load(std::memory_order_relaxed);
-  while (!RandSeed.compare_exchange_weak(Seed, Seed * 134775813u + 1u, std::memory_order_relaxed)) {
+// A step is one atomic update, whichever thread draws.
+static uint32_t NextSeed(std::atomic<uint32_t> &State = RandSeed) {
+  uint32_t Seed = State.load(std::memory_order_relaxed);
+  while (!State.compare_exchange_weak(Seed, Seed * 134775813u + 1u, std::memory_order_relaxed)) {
   }
   return Seed * 134775813u + 1u;
 }
@@ -58,6 +58,14 @@ double RandomUniform() { return static_cast<double>(NextSeed()) / 4294967296.0; 
 
 int RandomInt(int N) {
   const uint64_t S = NextSeed();
+  if (N <= 0) return 0;
+  return static_cast<int>((S * static_cast<uint64_t>(N)) >> 32);
+}
+
+std::atomic<uint32_t> MusicSeed{0};
+
+int MusicRandomInt(int N) {
+  const uint64_t S = NextSeed(MusicSeed);
   if (N <= 0) return 0;
   return static_cast<int>((S * static_cast<uint64_t>(N)) >> 32);
 }

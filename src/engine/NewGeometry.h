@@ -2,7 +2,9 @@
 //
 // The generator is a single process-wide 32-bit state, 0 at start and never reseeded, so a run
 // that meets the same events draws the same numbers. Particles, the computer's aim errors and
-// the music order all advance it; any thread may draw.
+// the world's other draws advance it. The music order draws from a generator of its own
+// (MusicRandomInt): the audio thread picks the next piece whenever one ends, and a draw of
+// its between two of the world's would make the same inputs give another world (replays).
 #pragma once
 
 #include <atomic>
@@ -22,7 +24,7 @@ float CeilMod(float X, float Y);
 bool IsNaN(double D);
 
 // The generator's state. Each draw first steps it: S := S * 134775813 + 1 (mod 2^32).
-// Any thread may draw (the audio thread picks the next piece of music).
+// Any thread may draw, but only the main thread does: the world's order of draws is fixed.
 extern std::atomic<uint32_t> RandSeed;
 // S / 2^32 of the stepped state, in [0, 1).
 double RandomUniform();
@@ -30,3 +32,8 @@ double RandomUniform();
 int RandomInt(int N);
 // Normally distributed (polar method). Draws at least two uniforms per attempt.
 double RandomGaussian(double Mean, double StdDev);
+
+// The music order's generator: stepped as RandSeed, from 0 at start, never touching it.
+// RandomInt's result for its own state; the audio thread draws here.
+extern std::atomic<uint32_t> MusicSeed;
+int MusicRandomInt(int N);

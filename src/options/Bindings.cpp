@@ -14,7 +14,8 @@ constexpr const char *PadPrefix = "Pad";
 constexpr std::array<const char *, ActionCount> ActionNames = {
     "SteerLeft",  "SteerRight", "SteerUp",       "SteerDown",       "MenuUp",        "MenuDown",
     "MenuChoose", "MenuBack",   "Continue",      "Pause",           "Screenshot",    "Console",
-    "CameraForward", "CameraBack", "CameraPitchUp", "CameraPitchDown", "CameraYawLeft", "CameraYawRight"};
+    "CameraForward", "CameraBack", "CameraPitchUp", "CameraPitchDown", "CameraYawLeft", "CameraYawRight",
+    "KeepReplay"};
 
 enum class TGroup { Menu, Play, Always };
 
@@ -26,7 +27,8 @@ TGroup GroupOf(TAction Action) {
     case TAction::MenuBack:
     case TAction::Pause:
     case TAction::Screenshot:
-    case TAction::Console: return TGroup::Always;
+    case TAction::Console:
+    case TAction::KeepReplay: return TGroup::Always;
     default: return TGroup::Play;
   }
 }
@@ -107,6 +109,7 @@ std::vector<TInput> TBindings::DefaultInputs(TAction Action, TPart Part) {
     case TAction::CameraPitchDown: if (Keys) return {Key('D')}; return {};
     case TAction::CameraYawLeft: if (Keys) return {Key('S')}; return {};
     case TAction::CameraYawRight: if (Keys) return {Key('F')}; return {};
+    case TAction::KeepReplay: if (Keys) return {Key(VK_F1 + 8)}; return {};  // F9
   }
   return {};
 }

@@ -13,8 +13,8 @@
 //
 // When actions are live: the menu's MenuUp, MenuDown and MenuChoose while the menu is shown;
 // steering, Continue and the free camera's moves while it is hidden (the camera's only while
-// AutoMoveCamera is off, but they count as live with steering); MenuBack, Pause, Screenshot
-// and Console at all times. Two actions that are live at the same time may not share an
+// AutoMoveCamera is off, but they count as live with steering); MenuBack, Pause, Screenshot,
+// Console and KeepReplay (keep the last point's replay) at all times. Two actions that are live at the same time may not share an
 // input, with one exception: an input bound to both Pause and MenuBack holds or continues a
 // point where one can be, and acts as MenuBack otherwise (the controller's Start button).
 //
@@ -39,9 +39,10 @@ enum class TAction : uint8_t {
   SteerLeft, SteerRight, SteerUp, SteerDown,
   MenuUp, MenuDown, MenuChoose, MenuBack,
   Continue, Pause, Screenshot, Console,
-  CameraForward, CameraBack, CameraPitchUp, CameraPitchDown, CameraYawLeft, CameraYawRight
+  CameraForward, CameraBack, CameraPitchUp, CameraPitchDown, CameraYawLeft, CameraYawRight,
+  KeepReplay
 };
-inline constexpr size_t ActionCount = 18;
+inline constexpr size_t ActionCount = 19;
 
 // The action's name as in Controls.ini ("SteerLeft").
 const char *ActionName(TAction Action);

@@ -13,3 +13,14 @@
 // when it is printed.
 std::optional<int> AnswerCommandLine(int Argc, const char *const *Argv, const std::string &Name,
                                      const std::function<std::string()> &Usage);
+
+// The game's own arguments beyond --help and --version.
+struct TGameArguments {
+  bool Records = false;    // --records: print the records and exit
+  std::string ReplayFile;  // --replay FILE: play it (empty: none)
+  bool Check = false;      // with --replay: play it without a window and print where it ends
+};
+// --records, --replay FILE and --replay FILE --check (in either order) fill Args and give
+// nullopt; anything else is answered as AnswerCommandLine does.
+std::optional<int> ReadGameArguments(int Argc, const char *const *Argv, const std::string &Name,
+                                     const std::function<std::string()> &Usage, TGameArguments &Args);

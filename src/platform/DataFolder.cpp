@@ -1,5 +1,7 @@
 #include "platform/DataFolder.h"
 
+#include "platform/DataStore.h"
+
 #include "platform/RegistryStore.h"
 
 #include <SDL.h>
@@ -77,13 +79,8 @@ std::string DataFileNameIn(const std::string &GamePath, const fs::path &Folder) 
 }
 
 fs::path UserMusicFolder() {
-  fs::path Base = AbsoluteFromEnv("XDG_DATA_HOME");
-  if (Base.empty()) {
-    const fs::path Home = AbsoluteFromEnv("HOME");
-    if (Home.empty()) return {};
-    Base = Home / ".local" / "share";
-  }
-  return Base / "Quiltmark" / "Kelto3D" / "Music";
+  const fs::path Data = UserDataFolder();
+  return Data.empty() ? Data : Data / "Music";
 }
 
 std::vector<std::string> MusicFileNames() {

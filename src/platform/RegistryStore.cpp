@@ -1,5 +1,7 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/DataStore.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,27 +27,6 @@ bool AllowedValueName(const std::string &Name) {
   if (Name.find("..") != std::string::npos || Name == ".") return false;
   return true;
 }
-
-// A file descriptor closed by the destructor.
-class TFileHandle {
- public:
-  explicit TFileHandle(int Fd) : FFd(Fd) {}
-  ~TFileHandle() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TFileHandle(const TFileHandle &) = delete;
-  TFileHandle &operator=(const TFileHandle &) = delete;
-  int Get() const { return FFd; }
-  // Closes now and reports whether the close succeeded (a late write error shows here).
-  bool Close() {
-    const int Fd = FFd;
-    FFd = -1;
-    return ::close(Fd) == 0;
-  }
-
- private:
-  int FFd;
-};
 
 // Opens a value for reading without blocking on a pipe; -1 unless it is a regular file.
 int OpenRegularFile(const fs::path &Path, struct stat &Info) {
@@ -102,49 +83,13 @@ bool TRegistryStore::ReadBinaryData(const std::string &Name, std::vector<uint8_t
   Data.clear();
   const fs::path Path = ValuePath(Name);
   if (Path.empty()) return false;
-  struct stat Info;
-  TFileHandle File(OpenRegularFile(Path, Info));
-  if (File.Get() < 0 || Info.st_size < 0 || static_cast<uint64_t>(Info.st_size) > MaxValueSize) return false;
-  // Read to the end rather than trusting the size: the file may change under us.
-  uint8_t Buffer[4096];
-  for (;;) {
-    const ssize_t Got = ::read(File.Get(), Buffer, sizeof Buffer);
-    if (Got == 0) break;
-    if (Got < 0) {
-      if (errno == EINTR) continue;
-      Data.clear();
-      return false;
-    }
-    if (Data.size() + static_cast<size_t>(Got) > MaxValueSize) {
-      Data.clear();
-      return false;
-    }
-    Data.insert(Data.end(), Buffer, Buffer + Got);
-  }
-  return true;
+  std::string Ignored;
+  return ReadWholeFile(Path, MaxValueSize, Data, Ignored);
 }
 
 bool TRegistryStore::WriteBinaryData(const std::string &Name, const std::vector<uint8_t> &Data) {
   const fs::path Path = ValuePath(Name);
   if (Path.empty()) return false;
-  std::string Temporary = (FFolder / ("." + Name + ".XXXXXX")).string();
-  const int Fd = ::mkstemp(Temporary.data());
-  if (Fd < 0) return false;
-  TFileHandle File(Fd);
-  bool Written = true;
-  size_t Done = 0;
-  while (Written && Done < Data.size()) {
-    const ssize_t Put = ::write(File.Get(), Data.data() + Done, Data.size() - Done);
-    if (Put < 0 && errno == EINTR) continue;
-    if (Put <= 0)
-      Written = false;
-    else
-      Done += static_cast<size_t>(Put);
-  }
-  // mkstemp makes the file private (0600); settings are readable by their owner only.
-  Written = Written && ::fsync(File.Get()) == 0;
-  Written = File.Close() && Written;
-  if (Written && ::rename(Temporary.c_str(), Path.c_str()) == 0) return true;
-  ::unlink(Temporary.c_str());
-  return false;
+  std::string Ignored;
+  return WriteFileAtomically(Path, Data, Ignored);
 }

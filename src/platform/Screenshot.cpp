@@ -89,13 +89,15 @@ fs::path PicturesFolder() {
   return Home.empty() ? fs::path() : Home / "Pictures";
 }
 
-std::string ScreenshotName(std::time_t When) {
+std::string LocalDateStamp(std::time_t When) {
   std::tm Local{};
   localtime_r(&When, &Local);
   char Text[64];
-  std::strftime(Text, sizeof Text, "Kelto3D-%Y-%m-%d_%H-%M-%S.png", &Local);
+  std::strftime(Text, sizeof Text, "%Y-%m-%d_%H-%M-%S", &Local);
   return Text;
 }
+
+std::string ScreenshotName(std::time_t When) { return "Kelto3D-" + LocalDateStamp(When) + ".png"; }
 
 bool WritePngFile(const fs::path &Path, int Width, int Height, const std::vector<uint8_t> &Rows, std::string &Error) {
   if (Width <= 0 || Height <= 0 || Rows.size() != static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3) {

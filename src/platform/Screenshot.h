@@ -15,6 +15,8 @@ std::filesystem::path PicturesFolder();
 
 // "Kelto3D-YYYY-MM-DD_HH-MM-SS.png" for the local time When.
 std::string ScreenshotName(std::time_t When);
+// "2026-12-14_18-55-02": When in local time, as file names carry it.
+std::string LocalDateStamp(std::time_t When);
 
 // Writes an 8-bit RGB picture of Width x Height pixels, Rows holding the rows top to bottom
 // (3 * Width bytes each, no padding), as a PNG file at Path. The file appears whole or not

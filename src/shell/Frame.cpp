@@ -69,7 +69,7 @@ void TKeltoScreen::Idle() {
     ProcessKeys();
 
     // Update: the game decides what moves, also while a point is held.
-    GlobalSystem->Advance(DeltaTime);
+    GlobalSystem->Advance(FrameInput);
 
     // Render and swap.
     RenderFrame();

@@ -100,13 +100,17 @@ void TKeltoScreen::AddHeldSteering(TVector3 &V, TBindings::TPart Device) const {
 
 void TKeltoScreen::ProcessKeys() {
   TSystem &S = *GlobalSystem;
-  if (!S.TakesPlayInput()) return;
+  FrameInput = TFrameInput{};
+  FrameInput.DeltaTime = FrameTime;
+  // A replay steers and moves the camera itself.
+  if (!S.TakesPlayInput() || S.Replaying()) return;
 
   if (S.RoundState == 0 && !S.DemoMode) {
     TVector3 V{0, 0, 0};
     AddHeldSteering(V, TBindings::KeysPart);
     AddSteering(V);
-    S.Paddles[0]->FVelocity = V;
+    FrameInput.Paddles[0] = {true, V.x, V.y};
+    S.ApplySteering(FrameInput);
   }
 
   if (S.AutoMoveCamera) return;
@@ -165,6 +169,7 @@ void TKeltoScreen::PressInput(const TInput &Input, bool Repeat) {
   if (Input.Kind == TInputKind::Key) FKeyHeldPause = 0;
   if (!Repeat) {
     if (Has(Actions, TAction::Screenshot)) ScreenshotWanted = true;
+    if (Has(Actions, TAction::KeepReplay)) KeepLastReplay();
     // An input bound to Pause and MenuBack holds the point where it can, steps the menu
     // otherwise.
     if (Has(Actions, TAction::Pause) && !Typing && TogglePause()) {
@@ -187,6 +192,18 @@ void TKeltoScreen::PressInput(const TInput &Input, bool Repeat) {
 void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
   TSystem &S = *GlobalSystem;
   try {
+    // The records screen goes back to the menu on any key; a replay ends on MenuBack and
+    // takes no Continue.
+    if (S.ShowingRecords) {
+      S.ShowingRecords = false;
+      S.MenuShown = true;
+      return;
+    }
+    if (S.Replaying() && !S.MenuShown && Has(Actions, TAction::MenuBack)) {
+      S.EndReplay();
+      UpdateMouseCapture();
+      return;
+    }
     if (Has(Actions, TAction::Console)) S.Executor->Active = true;
     if (Has(Actions, TAction::MenuBack)) {
       if (S.MenuShown && S.Menu->Current->Parent != nullptr)
@@ -203,7 +220,7 @@ void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
     }
     if (S.ShowingCredits) {
       S.EndCredits();
-    } else if (Has(Actions, TAction::Continue) && (S.RoundState != 0 || S.DemoMode)) {
+    } else if (Has(Actions, TAction::Continue) && (S.RoundState != 0 || S.DemoMode) && !S.Replaying()) {
       S.Restart(false);
     }
   } catch (const std::exception &E) {
@@ -280,7 +297,7 @@ void TKeltoScreen::UpdateMouseCapture() {
   const TSystem *S = GlobalSystem;
   const bool Wanted = S != nullptr && HandleAllocated() && WindowFocused && !WindowMinimised &&
                       FControls->MouseSensitivity() > 0 && S->PointRunning() && S->TakesPlayInput() &&
-                      !S->ShowingCredits;
+                      !S->ShowingCredits && !S->Replaying();
   if (!Wanted) {
     MouseMotionX = MouseMotionY = 0;
     MouseLeadX = MouseLeadY = 0;

@@ -1,17 +1,21 @@
 // The game's entry point: one game window, run until it is closed, then freed (also when
-// the run ends with an error). A failure is shown in the platform's error box. The only
-// arguments are --help and --version; anything else is refused before a window opens.
+// the run ends with an error). A failure is shown in the platform's error box. Besides
+// --help and --version it takes --records, --replay FILE and --replay FILE --check; anything
+// else is refused before a window opens.
 #include <clocale>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/CommandLine.h"
 #include "platform/DataFolder.h"
+#include "platform/DataStore.h"
 #include "platform/ErrorBox.h"
 #include "platform/RegistryStore.h"
 #include "platform/Screenshot.h"
+#include "shell/ReplayCheck.h"
 #include "shell/WinKelto.h"
 
 namespace {
@@ -21,12 +25,17 @@ std::string ShownOrUnknown(const std::filesystem::path &Path) { return Path.empt
 std::string Usage(const char *Argv0) {
   const std::string Program = std::filesystem::path(Argv0 != nullptr ? Argv0 : "kelto3d").filename().string();
   const std::filesystem::path Pictures = PicturesFolder();
-  return "Usage: " + Program + " [--help | --version]\n"
+  return "Usage: " + Program + " [--help | --version | --records | --replay FILE [--check]]\n"
          "Kelto3D, a 3D ball-and-paddle arcade game played inside a tube. Without arguments the\n"
          "game starts; kelto3d(6) tells more, and lists the console's commands.\n"
          "\n"
          "  --help      show this text and exit\n"
          "  --version   show the version and exit\n"
+         "  --records   print your records per level and the highest level reached, and exit\n"
+         "  --replay FILE  play a replay in the game window (Escape or its end: the menu)\n"
+         "  --replay FILE --check  play it without a window as fast as it goes, print the\n"
+         "              final ball, paddles, score and checksum; exit 1 when the file cannot\n"
+         "              be played (another version, damaged, truncated, not a replay)\n"
          "\n"
          "Controls:\n"
          "  Cursor Up/Down, Enter, Escape   menu: move, choose, show or hide (gamepad: D-pad,\n"
@@ -37,6 +46,7 @@ std::string Usage(const char *Argv0) {
          "                                  over from the demo (gamepad: A)\n"
          "  P, Pause                        pause the point and continue it (gamepad: Start)\n"
          "  F12                             save a screenshot (PNG; where: see below)\n"
+         "  F9                              keep the last point's replay (where: see below)\n"
          "  C                               open the console; Enter runs the line\n"
          "  A/Z, E/D, S/F                   free camera: forward/back, pitch, yaw (once\n"
          "                                  AutoMoveCamera is off)\n"
@@ -60,17 +70,32 @@ std::string Usage(const char *Argv0) {
          "Files it writes:\n"
          "  Kelto3D-<date>_<time>.png  screenshots, in the Kelto3D folder of your pictures folder\n"
          "         (XDG_PICTURES_DIR, else as user-dirs.dirs names it, else ~/Pictures; here: " +
-         ShownOrUnknown(Pictures.empty() ? Pictures : Pictures / "Kelto3D") + ")\n";
+         ShownOrUnknown(Pictures.empty() ? Pictures : Pictures / "Kelto3D") + ")\n"
+         "  Progress, Records  the highest level reached and your records, in\n"
+         "         ${XDG_DATA_HOME:-~/.local/share}/Quiltmark/Kelto3D/ (here: " +
+         ShownOrUnknown(UserDataFolder()) + ")\n"
+         "  Replays/point-*.k3dreplay  the last 50 points played; Kept/Kelto3D-<date>.k3dreplay\n"
+         "         the points kept with F9, both in that folder\n";
 }
 
 }  // namespace
 
 int main(int Argc, char **Argv) {
-  if (const auto Status = AnswerCommandLine(Argc, Argv, "Kelto3D", [&] { return Usage(Argv[0]); })) return *Status;
+  TGameArguments Args;
+  if (const auto Status = ReadGameArguments(Argc, Argv, "Kelto3D", [&] { return Usage(Argv[0]); }, Args))
+    return *Status;
+  if (Args.Records) return PrintRecords();
+  std::optional<TReplay> Replay;
+  if (!Args.ReplayFile.empty()) {
+    Replay = ReadReplayFile(Args.ReplayFile);
+    if (!Replay) return 1;
+    if (Args.Check) return CheckReplay(*Replay);
+  }
   // Numbers in console lines and messages use the user's decimal separator.
   std::setlocale(LC_NUMERIC, "");
   try {
     const std::unique_ptr<TKeltoScreen> Screen = std::make_unique<TKeltoScreen>();
+    if (Replay) Screen->PlayReplay(*Replay);
     Screen->Run();
   } catch (const std::exception &E) {
     ShowErrorBox(E.what());

@@ -1,5 +1,7 @@
 #include "shell/WinKelto.h"
 
+#include "world/GameJournal.h"
+
 #include <malloc.h>
 
 #include "engine/Geometry.h"
@@ -14,6 +16,7 @@
 #include "platform/Window.h"
 #include "shell/FrameTrace.h"
 #include "sound/SoundSystem.h"
+#include "world/GameJournal.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
@@ -143,6 +146,7 @@ void TKeltoScreen::AfterCreateWindow() {
   GlobalSystem->Executor->OnListCommands = [this](TExecutor &Sender, std::vector<std::string> &List) {
     ListScreenCommands(Sender, List);
   };
+  AttachJournalAndReplays();
   LastFrameTime = FPSTime = TimeGetTime();
   int ClientWidth = 0, ClientHeight = 0;
   Handle()->GetClientSize(ClientWidth, ClientHeight);

@@ -17,6 +17,8 @@
 
 #include <array>
 #include <bitset>
+#include <ctime>
+#include <filesystem>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@
 #include "options/Bindings.h"
 #include "platform/FramePacer.h"
 #include "platform/Messages.h"
+#include "replay/ReplayFile.h"
 #include "shell/GLScreens.h"
 
 class TKeltoScreen;
@@ -36,6 +39,7 @@ class TSystem;
 class TWinKeltoOptions;
 class TControlOptions;
 class TDisplayOptions;
+class TGameJournal;
 
 // The window's own messages. WParam of WM_SETGLDRIVER is the ticket of the driver's name
 // (PostStringMessage, redeemed with TakePostedString); WM_SETSTENCILBITS carries the new stencil bits in WParam;
@@ -80,8 +84,25 @@ class TKeltoScreen : public TGLScreen {
   void ListScreenCommands(TExecutor &Sender, std::vector<std::string> &List);
 
   // Once per frame, before the update: paddle steering and the free camera, from the held
-  // inputs of their actions.
+  // inputs of their actions. The steering is also written to FrameInput, which the update
+  // takes (and a recorded point keeps).
   void ProcessKeys();
+  TFrameInput FrameInput;
+
+  // Replays and records (Replays.cpp). Plays Replay in the window (Escape or its end returns
+  // to the menu).
+  void PlayReplay(const TReplay &Replay);
+  // Gives the game system the journal (read at the first call) and records its points.
+  void AttachJournalAndReplays();
+  // A recorded point: kept as the last one and written to the recent replays; never throws.
+  void KeepRecordedPoint(TReplay &&Replay) noexcept;
+  // The KeepReplay action: the last point under a dated name in the kept replays.
+  void KeepLastReplay();
+  static constexpr size_t RecentReplayCount = 50;
+  std::unique_ptr<TGameJournal> FJournal;
+  std::vector<uint8_t> FLastPoint;  // the last point's replay file; empty before one
+  std::time_t FLastPointTime = 0;
+  unsigned FPointNumber = 0;
   // The cursor keys' paddle speed per axis, units per ms; no device steers faster.
   static constexpr float SteerSpeed = 0.015f;
 
@@ -198,3 +219,10 @@ class TKeltoScreen : public TGLScreen {
 
 // The live game window, nullptr when there is none.
 extern TKeltoScreen *GlobalScreen;
+
+// Replay files' extension, and the folders of the last points (50 kept) and of the kept ones.
+inline constexpr const char *ReplayExtension = ".k3dreplay";
+std::filesystem::path RecentReplaysFolder();
+std::filesystem::path KeptReplaysFolder();
+// Removes the oldest "point-*" replays in Folder beyond the Keep newest.
+void PruneRecentReplays(const std::filesystem::path &Folder, size_t Keep);

@@ -303,7 +303,7 @@ void TXAudioFileList::InputFailed(TInputFailure) {
 void TXAudioFileList::OpenNextFile() {
   auto &Files = FPlayer.FMusicFiles;
   while (!Files.empty()) {
-    const std::string Name = Files[size_t(RandomInt(int(Files.size())))];
+    const std::string Name = Files[size_t(MusicRandomInt(int(Files.size())))];
     if (OpenStream(Name)) return;
     FPlayer.DropMusicFile(Name);
   }

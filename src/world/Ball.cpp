@@ -61,6 +61,8 @@ TBall::TBall(TPhysicsOnly) { Reset(); }
 TBall::~TBall() = default;
 
 void TBall::Reset() {
+  FRally = 0;
+  FFastestReturn = 0;
   FRadius = 1.0f;
   FSpin = Vec3Make(0.0006f, 0.0012f, 0);
   const int32_t Level = Playfield().Level();
@@ -318,6 +320,8 @@ void TBall::OnHit(TBallSurface Surface, const char *SoundFile, TDetectionInfo &I
   const auto Bit = static_cast<uint8_t>(Surface);
   if ((FInstant.Answered & Bit) != 0) return;
   FInstant.Answered |= Bit;
+  if (Surface != TBallSurface::Wall) ++FRally;
+  if (Surface == TBallSurface::NearPaddle) FFastestReturn = std::max(FFastestReturn, Vec3Length(FVelocity));
 
   TPlayfield &Field = Playfield();
   Field.PlaySound(SoundFile);

@@ -81,6 +81,10 @@ class TBall : public T3DObject {
   double FDistanceTravelled = 0;
   // Contacts answered since the ball was made, those answering others at one instant included.
   int64_t FContacts = 0;
+  // Since the last Reset: paddle bounces (the rally) and the fastest the ball left the near
+  // paddle, units per ms.
+  int64_t FRally = 0;
+  float FFastestReturn = 0;
 
  private:
   // The instant of the latest contacts: contacts answering each other while the ball moves

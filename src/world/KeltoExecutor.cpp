@@ -63,8 +63,10 @@ const TClassInfo &TKeltoExecutor::StaticClassInfo() {
         "CullFace", [](const Self &) { return GLFlag(GL_CULL_FACE); },
         [](Self &, bool V) { SetGLFlag(GL_CULL_FACE, V); }));
     P.push_back(publish::Single<Self>(
-        "TimeFactor", [](const Self &) { return GlobalSystem->TimeFactor; },
-        [](Self &, float V) { GlobalSystem->TimeFactor = V; }));
+        "TimeFactor",
+        // While a replay plays, its own time factor is recorded; the console sets how fast it plays.
+        [](const Self &) { return GlobalSystem->Replaying() ? GlobalSystem->PlaybackSpeed : GlobalSystem->TimeFactor; },
+        [](Self &, float V) { (GlobalSystem->Replaying() ? GlobalSystem->PlaybackSpeed : GlobalSystem->TimeFactor) = V; }));
     P.push_back(publish::Integer<Self>(
         "Level", [](const Self &) { return GlobalSystem->Level; }, [](Self &, int32_t V) { GlobalSystem->SetLevel(V); }));
     P.push_back(publish::Single<Self>(

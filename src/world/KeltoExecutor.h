@@ -27,6 +27,7 @@ class TKeltoExecutor : public TExecutor {
   bool Active = false;
 
   float FadeTime() const { return FFadeTime; }  // radians per ms of the blink phase
+  void SetFadeTime(float Value) { FFadeTime = Value; }
   bool PaintBackground() const { return FPaintBackground; }
   // The most sparks one collision may throw: a burst of this size costs about 10 ms of
   // frame time on a software renderer while it lives (a few hundred ms). NewParticles
@@ -34,6 +35,7 @@ class TKeltoExecutor : public TExecutor {
   static constexpr int32_t MaxNewParticles = 10000;
   // The burst tuning read by every emission of sparks.
   TParticleTuning ParticleTuning() const { return FTuning; }
+  void SetParticleTuning(const TParticleTuning &Tuning) { FTuning = Tuning; }
 
   // Console commands; each receives the whole line.
   void Reset(const std::string &Line);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "engine/NewGeometry.h"
+
 #include "options/KeltoOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
@@ -17,6 +19,7 @@
 #include "world/Paddle.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
+#include "world/GameJournal.h"
 #include "world/glFont.h"
 #include "world/glMenu.h"
 
@@ -56,7 +59,7 @@ TSystem::TSystem(TKeltoCallback *ACallback) : TBasicSystem((GlobalSystem = this,
 
     MenuShown = true;
     Menu = std::make_unique<TglMenu>();
-    Menu->Root->Add("NEW GAME", [this](TglMenuItem &) { NewGame(); });
+    FNewGameEntry = &Menu->Root->Add("NEW GAME", [this](TglMenuItem &) { NewGame(); });
     Menu->Root->Add("CREDITS", [this](TglMenuItem &) { ShowCredits(); });
     Menu->Root->Add("QUIT", [this](TglMenuItem &) { QuitGame(); });
 
@@ -84,6 +87,8 @@ TSystem::TSystem(TKeltoCallback *ACallback) : TBasicSystem((GlobalSystem = this,
 }
 
 TSystem::~TSystem() {
+  // A point the game is closed in is kept like any other.
+  if (FRecording && Ball && Paddles[0] && Paddles[1]) EndPoint(true);
   FreeAll();
   GlobalSystem = nullptr;
 }
@@ -143,20 +148,36 @@ void TSystem::RoundLost() {
   if (RoundState != 0) return;
   RoundState = 1;
   if (DemoMode) return;
+  if (Keeping()) {
+    if (Wins == 0 && Losses == 0) FJournal->GameStarted(Level);  // the game's first point
+    FJournal->PointPlayed(Level, false, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
+  }
   OverlayColour = PointColour;
   MessageText = "You lost!";
   SubText = "Press space to continue";
   SetLosses(Losses + 1);
+  if (Keeping()) {
+    FJournal->GameStands(Level, Wins, Losses);
+    SaveJournal();
+  }
 }
 
 void TSystem::RoundWon() {
   if (RoundState != 0) return;
   RoundState = 2;
   if (DemoMode) return;
+  if (Keeping()) {
+    if (Wins == 0 && Losses == 0) FJournal->GameStarted(Level);  // the game's first point
+    FJournal->PointPlayed(Level, true, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
+  }
   OverlayColour = PointColour;
   MessageText = "You won!";
   SubText = "Press space to continue";
   SetWins(Wins + 1);
+  if (Keeping()) {
+    FJournal->GameStands(Level, Wins, Losses);
+    SaveJournal();
+  }
 }
 
 void TSystem::SetLevel(int32_t NewLevel) {
@@ -171,6 +192,7 @@ void TSystem::SetLevel(int32_t NewLevel) {
 void TSystem::SetLosses(int32_t N) {
   Losses = N;
   if (Losses >= 5 && Losses - Wins >= 2) {  // the computer has won the level
+    if (Keeping()) FJournal->LevelLost(Level);
     SetLevel(1);
     OverlayColour = LevelColour;
     MessageText = "GAME OVER!";
@@ -183,6 +205,7 @@ void TSystem::SetLosses(int32_t N) {
 void TSystem::SetWins(int32_t N) {
   Wins = N;
   if (Wins >= 5 && Wins - Losses >= 2) {  // the player has won the level; 99 stays 99
+    if (Keeping()) FJournal->LevelWon(Level);
     SetLevel(Level + 1);
     OverlayColour = LevelColour;
     MessageText = Format("Level %d!", Level);
@@ -198,6 +221,9 @@ void TSystem::SetDemoMode(bool Demo) {
 }
 
 void TSystem::Restart(bool Demo) {
+  const uint32_t Seed = RandSeed;
+  EndPoint(Demo);
+  FPointFrames = 0;
   SetDemoMode(Demo);
   RoundState = 0;
   Paused = false;
@@ -216,6 +242,65 @@ void TSystem::Restart(bool Demo) {
   Camera->Right = Vec3Make(0, -1, 0);
   Camera->Up = Vec3Make(-0.9378986f, 0, -0.3469202f);
   Camera->Back = Vec3Make(0.3469202f, 0, -0.9378986f);
+  BeginPoint(Demo, Seed);
+}
+
+void TSystem::ContinueGame() {
+  if (FJournal == nullptr) return;
+  MenuShown = false;
+  SetLevel(FJournal->ContinueLevel());
+  Wins = FJournal->InProgress() ? FJournal->Wins() : 0;
+  Losses = FJournal->InProgress() ? FJournal->Losses() : 0;
+  Restart(false);
+}
+
+void TSystem::ShowRecords() {
+  ShowingRecords = true;
+  MenuShown = false;
+}
+
+bool TSystem::Keeping() const {
+  return FJournal != nullptr && !DemoMode && FPlayback == nullptr && FPointFrames > 0;
+}
+
+void TSystem::SaveJournal() {
+  std::vector<std::string> Problems;
+  FJournal->Save(Problems);
+  for (const std::string &Problem : Problems) Messages->AddMessage(Problem);
+  UpdateJournalEntries();
+}
+
+void TSystem::AttachJournal(TGameJournal *Journal) {
+  FJournal = Journal;
+  UpdateJournalEntries();
+  Menu->Root->ItemIndex = 0;  // a game to continue comes first
+}
+
+void TSystem::UpdateJournalEntries() {
+  TglMenuItem &Root = *Menu->Root;
+  const bool WantContinue = FJournal != nullptr && FJournal->CanContinue();
+  const bool WantRecords = FJournal != nullptr && FJournal->HasRecords();
+  const auto Find = [&Root](const TglMenuItem *Item) {
+    for (int i = 0; i < Root.Count(); ++i)
+      if (&Root.Item(i) == Item) return i;
+    return -1;
+  };
+  if (WantContinue && FContinueEntry == nullptr) {
+    FContinueEntry = &Root.Insert(0, "CONTINUE", [this](TglMenuItem &) { ContinueGame(); });
+    FContinueEntry->OnGetCaption = [this](TglMenuItem &, std::string &Caption) {
+      if (FJournal != nullptr) Caption = Format("CONTINUE LEVEL %d", FJournal->ContinueLevel());
+    };
+  } else if (!WantContinue && FContinueEntry != nullptr) {
+    Root.Remove(Find(FContinueEntry));
+    FContinueEntry = nullptr;
+  }
+  if (WantRecords && FRecordsEntry == nullptr) {
+    // Before "CREDITS": after "NEW GAME".
+    FRecordsEntry = &Root.Insert(Find(FNewGameEntry) + 1, "RECORDS", [this](TglMenuItem &) { ShowRecords(); });
+  } else if (!WantRecords && FRecordsEntry != nullptr) {
+    Root.Remove(Find(FRecordsEntry));
+    FRecordsEntry = nullptr;
+  }
 }
 
 void TSystem::NewGame() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/KeltoEngine.h"
+#include "replay/ReplayFile.h"
 
 class TBall;
 class TWall;
@@ -32,6 +33,22 @@ class TKeltoExecutor;
 class TSoundSystem;
 class TKeltoOptions;
 class TBindings;
+class TGameJournal;
+
+// What a replay compares after every frame and what a check prints: the ball, the paddles
+// and the score as the frame's simulation left them (before a finished point that has flown
+// out of range hands over to the demo).
+struct TWorldState {
+  TVector3 BallPosition, BallVelocity, BallSpin;
+  std::array<TVector3, 2> PaddlePosition, PaddleVelocity;
+  int32_t Level = 1, Wins = 0, Losses = 0;
+  uint8_t RoundState = 0;
+
+  // Folds the state's bits into Hash (FNV-1a, 64 bit).
+  uint64_t Hash(uint64_t Hash) const;
+  // Bit for bit.
+  bool SameAs(const TWorldState &Other) const;
+};
 
 class TSystem : public TBasicSystem {
  public:
@@ -127,6 +144,59 @@ class TSystem : public TBasicSystem {
   // clock (credits chosen over a held point still roll); credits that have run their
   // CreditsLength end here, so the frame draws the menu they return to.
   void Advance(float DeltaTime);
+  // One frame from its input: the steered paddles take their velocities (unless a point is
+  // held), the frame is recorded when a point is, then Advance(Input.DeltaTime). While a
+  // replay plays, the input's steering is ignored and its DeltaTime drives the replay's clock.
+  void Advance(const TFrameInput &Input);
+
+  // Replays (Replays.cpp). While RecordPoints is set every Restart into a point begins a
+  // recording, and the next Restart ends it and hands it to OnPointRecorded (points of no
+  // frame are dropped).
+  bool RecordPoints = false;
+  std::function<void(TReplay &&Replay)> OnPointRecorded;
+  // Plays Replay from its start: its settings and generator state, then Restart into the
+  // point; the menu and credits go, a recording in progress is dropped. Points played
+  // meanwhile are not recorded and count for no records.
+  void BeginReplay(const TReplay &Replay);
+  // The replay's records up to and including its next frame, which is simulated; false (and
+  // nothing done) when no frame is left.
+  bool ReplayNextFrame();
+  // Real ms for a replay in the window: its frames are played as their recorded lengths,
+  // scaled by PlaybackSpeed, fill the time; at its end the menu returns (EndReplay).
+  void AdvanceReplay(float DeltaTime);
+  // The steered paddles of Input take their velocities (z 0).
+  void ApplySteering(const TFrameInput &Input);
+  // Stops a replay: the demo behind the menu.
+  void EndReplay();
+  bool Replaying() const { return FPlayback != nullptr; }
+  // How fast a replay plays in the window (the console's TimeFactor while one plays).
+  float PlaybackSpeed = 1;
+  // The settings and view a point records, read from and written to the world.
+  TWorldSettings CurrentSettings() const;
+  void ApplySettings(const TWorldSettings &Settings);
+  TViewState CurrentView() const;
+  void ApplyView(const TViewState &View);
+  TWorldState CurrentState() const;
+  // After the last frame simulated while a point was recorded or replayed: the state and the
+  // checksum of every such frame of the point so far.
+  const TWorldState &LastFrameState() const { return FLastFrameState; }
+  uint64_t FrameChecksum() const { return FChecksum; }
+
+  // The player's progress and records, kept by the game window across rebuilt systems;
+  // nullptr (tests, replays) records nothing. Attaching adds the menu's "CONTINUE LEVEL n"
+  // and "RECORDS" entries when there is something to continue or show.
+  void AttachJournal(TGameJournal *Journal);
+  TGameJournal *Journal() const { return FJournal; }
+  // "CONTINUE LEVEL n": the journal's game in progress with its scores, or else its highest
+  // level reached with both scores 0.
+  void ContinueGame();
+  // The records screen over the scene; any typed key or Escape returns to the menu.
+  bool ShowingRecords = false;
+  void ShowRecords();
+  void DrawRecords();
+  // Adds or removes the menu entries that depend on the journal.
+  void UpdateJournalEntries();
+
   // Steering and the free camera take input: no point is held, no menu or console is shown.
   bool TakesPlayInput() const;
   // Nothing on screen moves: a point is held and no credits roll over it.
@@ -141,6 +211,37 @@ class TSystem : public TBasicSystem {
   void ReportGLErrors();
 
   std::unique_ptr<TKeltoOptions> FOptions;  // also reachable as GlobalOptions
+
+  // The point being recorded; null while none is.
+  struct TPointRecording {
+    TReplay Replay;
+    TWorldSettings LastSettings;
+    TViewState LastView;
+  };
+  std::unique_ptr<TPointRecording> FRecording;
+  std::unique_ptr<TReplay> FPlayback;  // the replay playing; null while none does
+  size_t FPlaybackAt = 0;              // its next record
+  float FPlaybackClock = 0;            // real ms, scaled, not yet played
+  bool FStartingReplay = false;        // BeginReplay's own Restart
+  TWorldState FLastFrameState;
+  uint64_t FChecksum = Fnv64Start;
+  TGameJournal *FJournal = nullptr;  // not owned
+  TglMenuItem *FNewGameEntry = nullptr;   // the menu's entries, owned by the menu
+  TglMenuItem *FContinueEntry = nullptr;  // null while the menu has none
+  TglMenuItem *FRecordsEntry = nullptr;
+  int64_t FPointFrames = 0;  // frame updates since the last Restart
+  // Points count for the journal: one is attached, the player plays a point that the frame
+  // updates moved (not one decided by hand), no replay runs.
+  bool Keeping() const;
+  // Writes the journal (problems become messages) and updates the menu.
+  void SaveJournal();
+
+  void RecordFrame(const TFrameInput &Input);
+  // Called by Update once the frame's sub-steps are done.
+  void FrameSimulated();
+  // Restart's part: ends the point's recording or replay and begins the next recording.
+  void EndPoint(bool Demo);
+  void BeginPoint(bool Demo, uint32_t Seed);
 };
 
 // The live game system, nullptr when there is none.

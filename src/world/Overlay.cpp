@@ -13,6 +13,7 @@
 #include "world/OutputMessages.h"
 #include "world/glFont.h"
 #include "world/glMenu.h"
+#include "world/GameJournal.h"
 
 namespace {
 
@@ -81,7 +82,9 @@ void TSystem::DrawOverlay() {
     }
   }
 
-  if (!MenuShown) {
+  if (ShowingRecords) {
+    DrawRecords();
+  } else if (!MenuShown) {
     // A point only pauses while it runs, when the title texts are empty.
     const std::string &Title = Paused ? PausedText : MessageText;
     const std::string Sub = Paused ? PausedSubText(GlobalControls != nullptr ? &GlobalControls->Bindings() : nullptr) : SubText;
@@ -138,4 +141,38 @@ void TSystem::DrawOverlay() {
 
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
+}
+
+void TSystem::DrawRecords() {
+  // Dimmed like the menu, so the table reads over any scene.
+  DrawTintQuad({0.0f, 0.0f, 0.0f, 0.6f});
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  // The levels with the highest numbers that fit below the title. Columns stand at fixed
+  // places, numbers right-aligned: their right edges in font units (about one a character).
+  constexpr size_t MaxRows = 17;
+  constexpr float ColumnRight[TGameJournal::RecordColumns] = {5, 12.5f, 17, 22.5f, 30, 37, 44.5f};
+  float Width = 0, Height = 0;
+  glLoadIdentity();
+  glTranslatef(0, 0.32f, -1);
+  glScalef(0.06f, 0.06f, 1);
+  TextColour(1);
+  Font->DrawText("RECORDS", 2, 0, 0, 2, Width, Height);
+  std::vector<std::array<std::string, TGameJournal::RecordColumns>> Rows;
+  if (FJournal != nullptr) Rows = FJournal->RecordsRows();
+  if (Rows.size() > MaxRows + 1) Rows.erase(Rows.begin() + 1, Rows.end() - static_cast<std::ptrdiff_t>(MaxRows));
+  glLoadIdentity();
+  glTranslatef(-0.58f, 0.26f, -1);
+  glScalef(0.026f, 0.026f, 1);
+  for (size_t Row = 0; Row < Rows.size(); ++Row) {
+    TextColour(Row == 0 ? 1.0f : 0.85f);
+    for (size_t Column = 0; Column < TGameJournal::RecordColumns; ++Column)
+      Font->DrawText(Rows[Row][Column], 0, ColumnRight[Column], -1.3f * static_cast<float>(Row), 1, Width, Height);
+  }
+  if (Rows.size() <= 1) Font->DrawText("No games played yet", 1, 0, -1.3f, 1, Width, Height);
+  glLoadIdentity();
+  glTranslatef(0, -0.37f, -1);
+  glScalef(0.035f, 0.035f, 1);
+  TextColour(0.8f);
+  Font->DrawText("Press Escape to return", 2, 0, 0, 2, Width, Height);
 }

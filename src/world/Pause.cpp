@@ -3,6 +3,10 @@
 #include "world/KeltoSystems.h"
 
 bool TSystem::TogglePause() {
+  if (FPlayback != nullptr && !Paused && !MenuShown && !ShowingCredits && !Executor->Active) {
+    Paused = true;  // a replay holds at any moment, also after its point is decided
+    return true;
+  }
   if (Paused) {
     if (MenuShown || Executor->Active) return false;
     Paused = false;

@@ -58,6 +58,7 @@ float FrameGameTime(float DeltaTime, float TimeFactor) {
 float MusicPitch(float Speed) { return Max(0.8f, 1 - (0.02f - Speed) * 0.1f / 0.02f); }
 
 void TSystem::Update(float DeltaTime) {
+  ++FPointFrames;
   CreditsTime += DeltaTime;  // real time, before the time factor
 
   TDetectionInfo Info;
@@ -86,6 +87,7 @@ void TSystem::Update(float DeltaTime) {
     Background->FPhase = CeilMod(Background->FPhase + Info.Time * Background->FRate, TwoPi);
     Messages->Update(Info.Time * 0.0005f);
   });
+  FrameSimulated();
 
   if (RoundState == 0)
     Sound->SetMusicPitch(MusicPitch(Vec3Length(Ball->FVelocity)));

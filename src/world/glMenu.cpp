@@ -1,5 +1,7 @@
 #include "world/glMenu.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/GL.h"
@@ -10,11 +12,25 @@ TglMenuItem::TglMenuItem(TglMenuItem *AParent) : Parent(AParent) {
 }
 
 TglMenuItem &TglMenuItem::Add(const std::string &ACaption, TNotifyEvent AOnClick) {
+  return Insert(Count(), ACaption, std::move(AOnClick));
+}
+
+TglMenuItem &TglMenuItem::Insert(int Index, const std::string &ACaption, TNotifyEvent AOnClick) {
+  Index = std::clamp(Index, 0, Count());
   auto Item = std::make_unique<TglMenuItem>(this);
   Item->Caption = ACaption;
   Item->OnClick = std::move(AOnClick);
-  Items.push_back(std::move(Item));
-  return *Items.back();
+  TglMenuItem &Added = *Item;
+  Items.insert(Items.begin() + Index, std::move(Item));
+  if (Count() > 1 && Index <= ItemIndex) ++ItemIndex;
+  return Added;
+}
+
+void TglMenuItem::Remove(int Index) {
+  if (Index < 0 || Index >= Count()) return;
+  Items.erase(Items.begin() + Index);
+  if (Index < ItemIndex) --ItemIndex;
+  ItemIndex = std::clamp(ItemIndex, 0, std::max(0, Count() - 1));
 }
 
 void TglMenuItem::Click() {

@@ -27,6 +27,13 @@ class TglMenuItem {
   // Appends a new child entry, owned by this item, and returns it.
   TglMenuItem &Add(const std::string &ACaption, TNotifyEvent AOnClick = nullptr);
 
+  // Inserts a new child entry at Index (0 .. Count()), owned by this item, and returns it;
+  // the selection stays on the entry it was on.
+  TglMenuItem &Insert(int Index, const std::string &ACaption, TNotifyEvent AOnClick = nullptr);
+  // Frees the child entry at Index (nothing for an index out of range); the selection stays
+  // on the entry it was on, or on the next one when that entry goes.
+  void Remove(int Index);
+
   // Runs OnClick when assigned; otherwise an item with children becomes the menu's
   // visible level with its first child selected; otherwise nothing.
   void Click();

@@ -14,6 +14,11 @@
 // KELTO_PHYSICS_LEVELS=31-99 for other levels (default 1-30), KELTO_PHYSICS_FIRST_RUN=N to
 // start at run N (two processes with first runs 0 and 100000 share a check between two
 // cores), and KELTO_PHYSICS_SPARKS=1 for one spark a burst (several times faster).
+//
+// Every point a person plays is recorded as the game records it and, once the run is over,
+// played again from its replay file through the same frame update: the world after every
+// frame must come out bit for bit the same (the replay's checksum). Anything the simulation
+// read from outside its inputs (the clock, the frame rate, the sound thread) shows up here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +36,7 @@
 #include <thread>
 
 #include "GLTestWindow.h"
+#include "Hands.h"
 #include "engine/KeltoEngine.h"
 #include "engine/NewGeometry.h"
 #include "world/Ball.h"
@@ -40,6 +46,7 @@
 #include "sound/SoundSystem.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
+#include "replay/ReplayFile.h"
 
 namespace {
 
@@ -132,74 +139,6 @@ class TCountingSound : public TSoundSystem {
   long Requests = 0;
 };
 
-// How the near paddle is played in a run.
-enum class TPlayer { Computer, Corner, Chase, RandomKeys, Mouse };
-constexpr const char *PlayerNames[] = {"the computer", "held in a corner", "chasing the ball", "random keys",
-                                       "a jerky mouse"};
-
-// A person's hands on the near paddle: the velocity written before each frame while a point
-// runs (as the game window does), from keys at 0.015 units per ms an axis (up is -x, left
-// is +y) or from mouse motion the paddle catches up with at that speed.
-class THands {
- public:
-  THands(TPlayer Player, std::mt19937 &Choice) : FPlayer(Player), FChoice(Choice) {
-    FKeys[0] = Pick();
-    FKeys[1] = Pick();
-    if (FKeys[0] == 0 && FKeys[1] == 0) FKeys[0] = 1;  // a corner is somewhere
-  }
-  // DeltaTime real ms, GameTime what the world will move for.
-  TVector3 Steer(const TSystem &S, float DeltaTime, float GameTime) {
-    const TVector3 Ball = S.Ball->FPosition, Pad = S.Paddles[0]->FPosition;
-    switch (FPlayer) {
-      case TPlayer::Computer:
-        break;
-      case TPlayer::Corner:
-        return Keys(FKeys[0], FKeys[1]);
-      case TPlayer::Chase: {
-        auto Towards = [](float d) { return d > 0.5f ? 1 : d < -0.5f ? -1 : 0; };
-        return Keys(Towards(Ball.x - Pad.x), Towards(Ball.y - Pad.y));
-      }
-      case TPlayer::RandomKeys:
-        FHeld -= DeltaTime;
-        if (FHeld <= 0) {
-          FKeys[0] = Pick();
-          FKeys[1] = Pick();
-          FHeld = std::uniform_real_distribution<float>(100, 800)(FChoice);
-        }
-        return Keys(FKeys[0], FKeys[1]);
-      case TPlayer::Mouse: {
-        // Now and then a jerk towards the ball, overshooting or falling short, with a shake.
-        if (std::uniform_real_distribution<float>(0, 1)(FChoice) < 0.2f) {
-          std::normal_distribution<float> Shake(0, 1.5f);
-          const float Reach = std::uniform_real_distribution<float>(0.3f, 1.8f)(FChoice);
-          FLead[0] = std::clamp((Ball.x - Pad.x) * Reach + Shake(FChoice), -20.0f, 20.0f);
-          FLead[1] = std::clamp((Ball.y - Pad.y) * Reach + Shake(FChoice), -20.0f, 20.0f);
-        }
-        TVector3 V{};
-        if (GameTime > 0 && std::isfinite(GameTime)) {
-          V.x = std::clamp(FLead[0] / GameTime, -PaddleSpeed, PaddleSpeed);
-          V.y = std::clamp(FLead[1] / GameTime, -PaddleSpeed, PaddleSpeed);
-          FLead[0] -= V.x * GameTime;
-          FLead[1] -= V.y * GameTime;
-        }
-        return V;
-      }
-    }
-    return S.Paddles[0]->FVelocity;
-  }
-
- private:
-  int Pick() { return static_cast<int>(FChoice() % 3) - 1; }
-  static TVector3 Keys(int Down, int Left) {
-    return Vec3Make(PaddleSpeed * static_cast<float>(Down), PaddleSpeed * static_cast<float>(Left), 0);
-  }
-  TPlayer FPlayer;
-  std::mt19937 &FChoice;
-  int FKeys[2] = {0, 0};
-  float FHeld = 0;
-  float FLead[2] = {0, 0};
-};
-
 TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
   static std::string Config = std::filesystem::temp_directory_path() / "kelto-physics-run-config";
   setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
@@ -214,6 +153,31 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
   // nothing, but moving thousands of them is most of a long check's time).
   if (const char *SparksText = std::getenv("KELTO_PHYSICS_SPARKS"))
     S.Executor->ExecuteLine("NewParticles " + std::to_string(std::clamp(std::atoi(SparksText), 0, 10000)));
+
+  // The points recorded and not yet played again.
+  std::vector<std::vector<uint8_t>> Recorded;
+  S.RecordPoints = true;
+  S.OnPointRecorded = [&](TReplay &&Replay) { Recorded.push_back(EncodeReplay(Replay)); };
+  long Replayed = 0, ReplayFaults = 0;
+  double ReplayedMs = 0;
+  // Plays every recorded point again from its file; the world must end where it ended.
+  const auto ReplayRecorded = [&] {
+    for (const std::vector<uint8_t> &File : Recorded) {
+      const TReplay Replay = DecodeReplay(File.data(), File.size(), KELTO_VERSION);
+      S.BeginReplay(Replay);
+      while (S.ReplayNextFrame()) {
+      }
+      ++Replayed;
+      for (const TReplayRecord &Record : Replay.Records)
+        if (Record.Kind == TReplayRecord::TKind::Frame)
+          ReplayedMs += FrameGameTime(Record.Input.DeltaTime, Replay.Settings.TimeFactor);
+      if (S.FrameChecksum() != Replay.Checksum && ++ReplayFaults <= 20)
+        ADD_FAILURE() << "a replay of " << Replay.FrameCount << " frames at level " << Replay.Settings.Level
+                      << " came out otherwise; it ends with " << Describe(Snapshot(S));
+      S.EndReplay();
+    }
+    Recorded.clear();
+  };
 
   const char *HoursText = std::getenv("KELTO_PHYSICS_HOURS");
   const double Hours = HoursText ? std::atof(HoursText) : 0.05;
@@ -257,6 +221,9 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
                  std::to_string(TimeFactor) + ", frames about " + std::to_string(BaseFrame) + " ms, near paddle " +
                  PlayerNames[static_cast<int>(Player)]);
     const bool Demo = Player == TPlayer::Computer;
+    // The last run's last point ends here; then its points are played again.
+    S.Restart(true);
+    ReplayRecorded();
     S.SetLevel(Level);
     S.TimeFactor = TimeFactor;
     RandSeed = static_cast<uint32_t>(Choice());
@@ -273,9 +240,12 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
     while (RunElapsed < RunMs && Frame < FrameLimit) {
       const float DeltaTime = std::clamp(BaseFrame * Jitter(Choice), 1.0f, 200.0f);
       const float GameTime = FrameGameTime(DeltaTime, TimeFactor);
+      TFrameInput Input;
+      Input.DeltaTime = DeltaTime;
       if (!Demo) {
         if (S.PointRunning()) {
-          S.Paddles[0]->FVelocity = Hands.Steer(S, DeltaTime, GameTime);
+          const TVector3 V = Hands.Steer(S, DeltaTime, GameTime);
+          Input.Paddles[0] = {true, V.x, V.y};
         } else if ((Waited += DeltaTime) > Wait) {
           // Space: the next point, at the run's level whatever the last point decided.
           S.SetLevel(Level);
@@ -290,7 +260,7 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
       const int64_t ContactsBefore = S.Ball->FContacts;
       const long SoundsBefore = Sound.Requests;
       const int64_t BurstsBefore = S.Particles->Bursts();
-      S.Update(DeltaTime);
+      S.Advance(Input);
       RunElapsed += GameTime;
       ++Frame;
       if (LastState == 0 && S.RoundState != 0) ++Points;
@@ -350,6 +320,10 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
     (Level > 25 ? FastMs : SlowMs) += RunElapsed;
     Frames += static_cast<double>(Frame);
   }
+  S.Restart(true);
+  ReplayRecorded();
+  std::printf("%ld points replayed (%.2f game hours), %ld came out otherwise; ", Replayed, ReplayedMs / 3600000,
+              ReplayFaults);
   std::printf("%d runs with a fault; levels %d-%d; ", Faults, LowLevel, TopLevel);
   std::printf("%.2f hours at levels 1-25, %.2f above; near paddle:", SlowMs / 3600000, FastMs / 3600000);
   for (int i = 0; i < 5; ++i) std::printf(" %s %.2f h%s", PlayerNames[i], PlayerMs[i] / 3600000, i < 4 ? "," : ";\n");

@@ -1,0 +1,309 @@
+// Points recorded through the game system's frame update and played again from their
+// replay files: every frame's ball, paddles and score come out bit for bit the same, also
+// with console changes in the middle of the point and at a high level, whatever state the
+// world was left in before the replay starts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GLTestWindow.h"
+#include "Hands.h"
+#include "engine/NewGeometry.h"
+#include "replay/ReplayFile.h"
+#include "sound/SoundSystem.h"
+#include "world/GameJournal.h"
+#include "world/KeltoExecutor.h"
+#include "world/glMenu.h"
+#include "world/KeltoSystems.h"
+#include "world/ParticleSystems.h"
+
+namespace {
+
+// Plays no sound (the sound thread must play no part in the world).
+class TSilentSound : public TSoundSystem {
+ public:
+  void PlaySound(const std::string &) override {}
+};
+
+class ReplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static std::string Config = std::filesystem::temp_directory_path() / "kelto-replay-test-config";
+    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Window = new TGLTestWindow(320, 240);
+    Callback = new TKeltoCallback;
+    System = new TSystem(Callback);
+    System->Sound = std::make_unique<TSilentSound>();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 4.0 / 3.0, 0.1, 300);
+    glGetFloatv(GL_PROJECTION_MATRIX, System->ProjectionMatrix.data());
+    glMatrixMode(GL_MODELVIEW);
+  }
+  static void TearDownTestSuite() {
+    delete System;
+    delete Callback;
+    delete Window;
+  }
+
+  static TGLTestWindow *Window;
+  static TKeltoCallback *Callback;
+  static TSystem *System;
+};
+
+TGLTestWindow *ReplayTest::Window = nullptr;
+TKeltoCallback *ReplayTest::Callback = nullptr;
+TSystem *ReplayTest::System = nullptr;
+
+struct TConsoleChange {
+  int Frame;
+  std::string Line;
+};
+
+struct TPointCase {
+  const char *Name;
+  int32_t Level;
+  TPlayer Player;
+  uint32_t Seed;
+  std::vector<TConsoleChange> Changes;
+};
+
+// Plays one point as a person would until it is decided and the ball has flown a little
+// further (or out of range; at most 3000 frames, a minute at most); returns its replay and every frame's state.
+TReplay PlayPoint(TSystem &S, const TPointCase &Case, std::vector<TWorldState> &States) {
+  std::optional<TReplay> Kept;
+  S.RecordPoints = true;
+  S.OnPointRecorded = [&](TReplay &&Replay) { Kept = std::move(Replay); };
+  S.SetLevel(Case.Level);
+  S.Wins = 3;
+  S.Losses = 2;
+  S.TimeFactor = 1;
+  S.MenuShown = false;
+  RandSeed = Case.Seed;
+  S.Restart(false);
+
+  std::mt19937 Choice(Case.Seed);
+  THands Hands(Case.Player, Choice);
+  std::uniform_real_distribution<float> FrameLength(2, 40);
+  int After = 0;
+  for (int Frame = 0; Frame < 3000 && After < 30; ++Frame) {
+    for (const TConsoleChange &Change : Case.Changes)
+      if (Change.Frame == Frame) S.Executor->ExecuteLine(Change.Line);
+    TFrameInput Input;
+    Input.DeltaTime = FrameLength(Choice);
+    if (S.PointRunning()) {
+      const TVector3 V = Hands.Steer(S, Input.DeltaTime, FrameGameTime(Input.DeltaTime, S.TimeFactor));
+      Input.Paddles[0] = {true, V.x, V.y};
+    } else {
+      ++After;
+    }
+    S.Advance(Input);
+    States.push_back(S.LastFrameState());
+    if (Kept) break;  // the finished point flew out of range: the demo took over
+  }
+  S.Restart(true);  // ends the recording, unless the point ended itself
+  S.RecordPoints = false;
+  S.OnPointRecorded = nullptr;
+  EXPECT_TRUE(Kept.has_value());
+  return Kept ? *Kept : TReplay{};
+}
+
+TEST_F(ReplayTest, RecordedPointsReplayBitForBit) {
+  TSystem &S = *System;
+  const TPointCase Cases[] = {
+      {"chasing the ball at level 1", 1, TPlayer::Chase, 11, {}},
+      {"random keys with TimeFactor and EnergyLoss changed mid-point", 3, TPlayer::RandomKeys, 29,
+       {{20, "TimeFactor 2.5"}, {45, "EnergyLoss 0.05"}, {60, "NewParticles 300"}, {90, "TimeFactor 0.7"}}},
+      {"a jerky mouse at level 20", 20, TPlayer::Mouse, 47, {{30, "Level 21"}}},
+      {"held in a corner at level 20", 20, TPlayer::Corner, 83, {}},
+  };
+  for (const TPointCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::vector<TWorldState> Recorded;
+    const TReplay Original = PlayPoint(S, Case, Recorded);
+    ASSERT_GT(Original.FrameCount, 10u);
+    ASSERT_EQ(Original.FrameCount, Recorded.size());
+
+    // Through the file, into a world left elsewhere: another level, time factor, generator.
+    const std::vector<uint8_t> File = EncodeReplay(Original);
+    const TReplay Replay = DecodeReplay(File.data(), File.size(), KELTO_VERSION);
+    S.SetLevel(50);
+    S.TimeFactor = 9;
+    S.Executor->ExecuteLine("EnergyLoss 3");
+    RandSeed = 12345;
+    S.Restart(true);
+    S.BeginReplay(Replay);
+    size_t Frame = 0;
+    while (S.ReplayNextFrame()) {
+      ASSERT_LT(Frame, Recorded.size());
+      ASSERT_TRUE(S.LastFrameState().SameAs(Recorded[Frame])) << "frame " << Frame << " of " << Recorded.size();
+      ++Frame;
+    }
+    EXPECT_EQ(Frame, Recorded.size());
+    EXPECT_EQ(S.FrameChecksum(), Original.Checksum);
+    S.EndReplay();
+    EXPECT_FALSE(S.Replaying());
+    EXPECT_TRUE(S.MenuShown);
+  }
+  S.Executor->ExecuteLine("EnergyLoss 0.2");
+  S.Executor->ExecuteLine("NewParticles 100");
+}
+
+TEST_F(ReplayTest, ConsoleChangesAreRecordedOnlyWhenTheyHappen) {
+  TSystem &S = *System;
+  const TPointCase Case{"changes", 2, TPlayer::Chase, 5, {{10, "TimeFactor 2"}, {10, "EnergyLoss 0.1"}, {30, "Help"}}};
+  std::vector<TWorldState> States;
+  const TReplay Replay = PlayPoint(S, Case, States);
+  int Settings = 0;
+  for (const TReplayRecord &Record : Replay.Records)
+    if (Record.Kind == TReplayRecord::TKind::Settings) {
+      ++Settings;
+      EXPECT_EQ(Record.Settings.TimeFactor, 2.0f);
+      EXPECT_EQ(Record.Settings.EnergyLoss, 0.1f);
+    }
+  EXPECT_EQ(Settings, 1) << "two changes before one frame make one record; Help changes nothing";
+  S.Executor->ExecuteLine("EnergyLoss 0.2");
+}
+
+TEST_F(ReplayTest, DemoPointsAreNotRecordedAndTheConsoleTimeFactorSetsThePlaybackSpeed) {
+  TSystem &S = *System;
+  int Recorded = 0;
+  S.RecordPoints = true;
+  S.OnPointRecorded = [&](TReplay &&) { ++Recorded; };
+  S.Restart(true);
+  for (int i = 0; i < 10; ++i) S.Advance(TFrameInput{20, {}});
+  S.Restart(true);
+  EXPECT_EQ(Recorded, 0);
+
+  S.Restart(false);
+  for (int i = 0; i < 10; ++i) S.Advance(TFrameInput{20, {}});
+  S.Restart(false);
+  ASSERT_EQ(Recorded, 1);
+  S.RecordPoints = false;
+  S.OnPointRecorded = nullptr;
+
+  std::vector<TWorldState> States;
+  const TReplay Replay = PlayPoint(S, {"speed", 1, TPlayer::Chase, 3, {}}, States);
+  S.BeginReplay(Replay);
+  S.TimeFactor = 1;
+  S.Executor->ExecuteLine("TimeFactor 0.5");
+  EXPECT_EQ(S.PlaybackSpeed, 0.5f);
+  EXPECT_EQ(S.TimeFactor, Replay.Settings.TimeFactor) << "the recorded time factor stays";
+  S.EndReplay();
+  S.Executor->ExecuteLine("TimeFactor 1");
+  S.PlaybackSpeed = 1;
+  EXPECT_EQ(S.TimeFactor, 1.0f);
+}
+
+std::vector<std::string> Captions(TSystem &S) {
+  std::vector<std::string> List;
+  for (int i = 0; i < S.Menu->Root->Count(); ++i) {
+    std::string Caption;
+    S.Menu->Root->Item(i).GetCaption(Caption);
+    List.push_back(Caption);
+  }
+  return List;
+}
+
+TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
+  TSystem &S = *System;
+  using TList = std::vector<std::string>;
+  const TList Three = {"NEW GAME", "CREDITS", "QUIT"};
+  EXPECT_EQ(Captions(S), Three) << "without a journal";
+  TGameJournal Journal;
+  S.AttachJournal(&Journal);
+  EXPECT_EQ(Captions(S), Three) << "a first start";
+
+  // Continuing needs a level above the first; the records screen, a game played.
+  std::string Error;
+  bool Newer = false;
+  ASSERT_TRUE(Journal.ReadProgress("Kelto3D progress 1\nHighestLevel=12\n", Error, Newer));
+  S.Menu->Root->ItemIndex = 2;  // "QUIT"
+  S.UpdateJournalEntries();
+  EXPECT_EQ(Captions(S), (TList{"CONTINUE LEVEL 12", "NEW GAME", "CREDITS", "QUIT"}));
+  EXPECT_EQ(S.Menu->Root->ItemIndex, 3) << "the selection stays on QUIT";
+  Journal.GameStarted(12);
+  S.UpdateJournalEntries();
+  EXPECT_EQ(Captions(S), (TList{"CONTINUE LEVEL 12", "NEW GAME", "RECORDS", "CREDITS", "QUIT"}));
+
+  S.Wins = 4;
+  S.MenuShown = true;
+  S.Menu->Root->ItemIndex = 0;
+  S.Menu->ChooseSelected();
+  EXPECT_FALSE(S.MenuShown);
+  EXPECT_FALSE(S.DemoMode);
+  EXPECT_EQ(S.Level, 12);
+  EXPECT_EQ(S.Wins, 0);
+  EXPECT_NEAR(ErrorSpreadA(), 0.6 * std::pow(0.8, 11), 1e-6) << "the computer plays as at level 12";
+
+  S.MenuShown = true;
+  S.Menu->Root->ItemIndex = 2;
+  S.Menu->ChooseSelected();
+  EXPECT_TRUE(S.ShowingRecords);
+  EXPECT_FALSE(S.MenuShown);
+  S.Render();  // the records screen draws
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  S.ShowingRecords = false;
+
+  // A game in progress is continued where it stood.
+  Journal.GameStands(3, 2, 4);
+  S.UpdateJournalEntries();
+  EXPECT_EQ(Captions(S)[0], "CONTINUE LEVEL 3");
+  S.MenuShown = true;
+  S.Menu->Root->ItemIndex = 0;
+  S.Menu->ChooseSelected();
+  EXPECT_EQ(S.Level, 3);
+  EXPECT_EQ(S.Wins, 2);
+  EXPECT_EQ(S.Losses, 4);
+
+  S.AttachJournal(nullptr);
+  EXPECT_EQ(Captions(S), Three);
+  S.Wins = S.Losses = 0;
+  S.SetLevel(1);
+  S.Restart(true);
+}
+
+TEST_F(ReplayTest, OnlyPointsPlayedThroughFramesCountForTheRecords) {
+  TSystem &S = *System;
+  TGameJournal Journal;
+  S.AttachJournal(&Journal);
+  S.SetLevel(1);
+  S.Wins = S.Losses = 0;
+  S.Restart(false);
+  S.RoundLost();  // decided by hand
+  EXPECT_FALSE(Journal.HasRecords());
+  S.Wins = S.Losses = 0;
+  S.Restart(false);
+  for (int i = 0; i < 2000 && S.RoundState == 0; ++i) S.Advance(TFrameInput{20, {}});
+  ASSERT_NE(S.RoundState, 0);
+  const TLevelRecord &One = Journal.Level(1);
+  EXPECT_EQ(One.Played, 1);
+  EXPECT_EQ(One.PointsFor + One.PointsAgainst, 1);
+  EXPECT_GE(One.LongestRally, 1) << "the ball starts towards the near paddle";
+  // A replay counts for nothing.
+  S.RecordPoints = true;
+  std::optional<TReplay> Kept;
+  S.OnPointRecorded = [&](TReplay &&Replay) { Kept = std::move(Replay); };
+  S.Restart(false);
+  for (int i = 0; i < 2000 && S.RoundState == 0; ++i) S.Advance(TFrameInput{20, {}});
+  S.Restart(true);
+  ASSERT_TRUE(Kept.has_value());
+  const TLevelRecord Before = Journal.Level(S.Level);
+  S.BeginReplay(*Kept);
+  while (S.ReplayNextFrame()) {
+  }
+  EXPECT_EQ(Journal.Level(S.Level), Before);
+  S.EndReplay();
+  S.RecordPoints = false;
+  S.OnPointRecorded = nullptr;
+  S.AttachJournal(nullptr);
+}
+
+}  // namespace
