@@ -39,7 +39,10 @@ function(kelto_test name)
   if(ARG_NEEDS_DISPLAY)
     list(APPEND labels display)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
+  # Points played in a test are recorded and journalled like a player's: they go to a data
+  # folder of the test's own, never the home folder of whoever runs the tests.
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300
+                       ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/tests/data-home/${name}")
 endfunction()
 
 # kelto_fuzzer(name SOURCES... DEPS ... SECONDS n [CORPUS dir] [DICT file] [ARGS ...] [NEEDS_DISPLAY]):
