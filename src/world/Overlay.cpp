@@ -151,7 +151,7 @@ void TSystem::DrawRecords() {
   // The levels with the highest numbers that fit below the title. Columns stand at fixed
   // places, numbers right-aligned: their right edges in font units (about one a character).
   constexpr size_t MaxRows = 17;
-  constexpr float ColumnRight[TGameJournal::RecordColumns] = {5, 12.5f, 17, 22.5f, 30, 37, 44.5f};
+  constexpr float ColumnRight[TGameJournal::RecordColumns] = {5, 12.5f, 17, 22.5f, 30, 36.5f, 45};
   float Width = 0, Height = 0;
   glLoadIdentity();
   glTranslatef(0, 0.32f, -1);

@@ -1,5 +1,6 @@
 // Scene rendering: the world in its fixed order, the full-screen tints, the overlay and
 // the collection of OpenGL errors.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,19 @@
 #include "world/Paddle.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
+
+namespace {
+
+// The design's width-to-height ratio; the overlay is laid out for it.
+constexpr float DesignAspect = 1.5f;
+
+// The projection's width-to-height ratio (the design's before the first resize).
+float ViewAspect(const TMatrix4 &Projection) {
+  const float Aspect = Projection[5] / Projection[0];
+  return std::isfinite(Aspect) && Aspect > 0 ? Aspect : DesignAspect;
+}
+
+}  // namespace
 
 void TSystem::Render() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -55,7 +69,22 @@ void TSystem::Render() {
   if (std::memcmp(OverlayColour.data(), NoTint.data(), sizeof NoTint) != 0) DrawTintQuad(OverlayColour);
   // A paused point is dimmed like the menu, once when both show.
   if (MenuShown || Paused) DrawTintQuad({0.3f, 0.3f, 0.3f, 0.5f});
+  // A window narrower than the design with its own proportions would cut the text at its
+  // sides: the overlay shrinks as a whole until the design's width fits. At the design's
+  // proportions or wider nothing changes.
+  const float Fit = ViewAspect(ProjectionMatrix) / DesignAspect;
+  if (Fit < 1) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glScalef(Fit, Fit, 1);
+    glMatrixMode(GL_MODELVIEW);
+  }
   DrawOverlay();
+  if (Fit < 1) {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
   ReportGLErrors();
 }
 
@@ -67,6 +96,10 @@ void TSystem::DrawTintQuad(const std::array<float, 4> &Colour) {
   glDisable(GL_TEXTURE_2D);
   glColor4fv(Colour.data());
   glLoadIdentity();
+  // The quad reaches the sides of the design's picture (x = +-0.62 at z = -1) with room to
+  // spare; a window far wider than the design gets a wider one.
+  const float Wide = ViewAspect(ProjectionMatrix) / DesignAspect;
+  if (Wide > 1) glScalef(Wide, 1, 1);
   glBegin(GL_TRIANGLE_STRIP);
   glVertex3f(1, 1, -1);
   glVertex3f(-1, 1, -1);

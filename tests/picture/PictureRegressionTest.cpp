@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/NewGeometry.h"
@@ -583,6 +584,41 @@ TEST_F(ScaledPictures, WindowProportionsAtSixteenToNineMatchTheirReference) {
     GTEST_SKIP() << "wrote " << Reference;
   }
   CompareWithReference("window_proportions_16x9", Reference, Actual, W, H);
+}
+
+// A window narrower than the design, with its own proportions: the overlay shrinks to keep
+// its longest line whole, at some distance from both sides.
+TEST_F(ScaledPictures, WindowProportionsNarrowerThanTheDesignKeepTheTextOnScreen) {
+  TSystem &S = SystemFor({});
+  for (const auto &[W, H] : {std::pair{160, 160}, std::pair{160, 120}}) {
+    SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+    const auto DrawWith = [&, W = W, H = H](const char *Sub) {
+      glViewport(0, 0, W, H);
+      LoadScreenProjection(static_cast<double>(W) / H);
+      glGetFloatv(GL_PROJECTION_MATRIX, S.ProjectionMatrix.data());
+      glMatrixMode(GL_MODELVIEW);
+      SetWorld(S, false);
+      S.MessageText = "You lost!";
+      S.SubText = Sub;
+      S.Render();
+      S.Render();
+      return ReadFrame(W, H);
+    };
+    const TPicture With = DrawWith("Press space to continue");
+    const TPicture Without = DrawWith("");
+    int Left = W, Right = -1;  // the columns the line touches
+    for (int Y = 0; Y < H; ++Y)
+      for (int X = 0; X < W; ++X)
+        for (int C = 0; C < 3; ++C)
+          if (With[(Y * W + X) * 3 + C] != Without[(Y * W + X) * 3 + C]) {
+            Left = std::min(Left, X);
+            Right = std::max(Right, X);
+          }
+    ASSERT_LE(Left, Right) << "the line shows";
+    EXPECT_GT(Left, 2);
+    EXPECT_LT(Right, W - 3);
+  }
+  RestoreView(S);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PictureRegression, ::testing::ValuesIn(Scenes),
