@@ -15,7 +15,7 @@ constexpr std::array<const char *, ActionCount> ActionNames = {
     "SteerLeft",  "SteerRight", "SteerUp",       "SteerDown",       "MenuUp",        "MenuDown",
     "MenuChoose", "MenuBack",   "Continue",      "Pause",           "Screenshot",    "Console",
     "CameraForward", "CameraBack", "CameraPitchUp", "CameraPitchDown", "CameraYawLeft", "CameraYawRight",
-    "KeepReplay"};
+    "KeepReplay", "P2SteerLeft", "P2SteerRight", "P2SteerUp", "P2SteerDown"};
 
 enum class TGroup { Menu, Play, Always };
 
@@ -110,6 +110,12 @@ std::vector<TInput> TBindings::DefaultInputs(TAction Action, TPart Part) {
     case TAction::CameraYawLeft: if (Keys) return {Key('S')}; return {};
     case TAction::CameraYawRight: if (Keys) return {Key('F')}; return {};
     case TAction::KeepReplay: if (Keys) return {Key(VK_F1 + 8)}; return {};  // F9
+    // Player two sits at the right of the same keyboard; controllers are not told apart,
+    // so player two's controller buttons are only what the player binds.
+    case TAction::P2SteerLeft: if (Keys) return {Key('J')}; return {};
+    case TAction::P2SteerRight: if (Keys) return {Key('L')}; return {};
+    case TAction::P2SteerUp: if (Keys) return {Key('I')}; return {};
+    case TAction::P2SteerDown: if (Keys) return {Key('K')}; return {};
   }
   return {};
 }

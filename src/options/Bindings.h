@@ -40,9 +40,11 @@ enum class TAction : uint8_t {
   MenuUp, MenuDown, MenuChoose, MenuBack,
   Continue, Pause, Screenshot, Console,
   CameraForward, CameraBack, CameraPitchUp, CameraPitchDown, CameraYawLeft, CameraYawRight,
-  KeepReplay
+  KeepReplay,
+  // Player two's paddle in a match of two players, from their own end: left is their left.
+  P2SteerLeft, P2SteerRight, P2SteerUp, P2SteerDown
 };
-inline constexpr size_t ActionCount = 19;
+inline constexpr size_t ActionCount = 23;
 
 // The action's name as in Controls.ini ("SteerLeft").
 const char *ActionName(TAction Action);

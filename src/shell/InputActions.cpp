@@ -98,6 +98,18 @@ void TKeltoScreen::AddHeldSteering(TVector3 &V, TBindings::TPart Device) const {
   if (Held(TAction::SteerUp, Device)) V.x -= SteerSpeed;
 }
 
+void TKeltoScreen::AddPlayerTwoSteering(TVector3 &V) const {
+  for (TBindings::TPart Device : {TBindings::KeysPart, TBindings::PadPart}) {
+    if (Device == TBindings::PadPart && GamepadCount() == 0) break;
+    if (Held(TAction::P2SteerLeft, Device)) V.y -= SteerSpeed;
+    if (Held(TAction::P2SteerRight, Device)) V.y += SteerSpeed;
+    if (Held(TAction::P2SteerDown, Device)) V.x += SteerSpeed;
+    if (Held(TAction::P2SteerUp, Device)) V.x -= SteerSpeed;
+  }
+  V.x = std::clamp(V.x, -SteerSpeed, SteerSpeed);
+  V.y = std::clamp(V.y, -SteerSpeed, SteerSpeed);
+}
+
 void TKeltoScreen::ProcessKeys() {
   TSystem &S = *GlobalSystem;
   FrameInput = TFrameInput{};
@@ -110,6 +122,11 @@ void TKeltoScreen::ProcessKeys() {
     AddHeldSteering(V, TBindings::KeysPart);
     AddSteering(V);
     FrameInput.Paddles[0] = {true, V.x, V.y};
+    if (S.TwoPlayers) {
+      TVector3 V2{0, 0, 0};
+      AddPlayerTwoSteering(V2);
+      FrameInput.Paddles[1] = {true, V2.x, V2.y};
+    }
     S.ApplySteering(FrameInput);
   }
 

@@ -57,6 +57,7 @@ void TKeltoScreen::AttachJournalAndReplays() {
     FJournal->Load(Problems);
     for (const std::string &Problem : Problems) std::fprintf(stderr, "Kelto3D: %s\n", Problem.c_str());
   }
+  GlobalSystem->OfferMatch(true);
   GlobalSystem->AttachJournal(FJournal.get());
   GlobalSystem->RecordPoints = true;
   GlobalSystem->OnPointRecorded = [this](TReplay &&Replay) { KeepRecordedPoint(std::move(Replay)); };

@@ -138,6 +138,9 @@ class TKeltoScreen : public TGLScreen {
   // Adds the keys' speed for each steering action that Device's inputs hold (keys and mouse
   // buttons, or controller buttons).
   void AddHeldSteering(TVector3 &V, TBindings::TPart Device) const;
+  // Player two's held steering of the far paddle in world terms: their view looks back
+  // along -z, so their left is the world's -y.
+  void AddPlayerTwoSteering(TVector3 &V) const;
   // True while an input of Action's Device part is held.
   bool Held(TAction Action, TBindings::TPart Device) const;
   // The actions Input is bound to now.

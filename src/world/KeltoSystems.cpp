@@ -148,6 +148,7 @@ void TSystem::RoundLost() {
   if (RoundState != 0) return;
   RoundState = 1;
   if (DemoMode) return;
+  if (TwoPlayers) return MatchPoint(false);
   if (Keeping()) {
     if (Wins == 0 && Losses == 0) FJournal->GameStarted(Level);  // the game's first point
     FJournal->PointPlayed(Level, false, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
@@ -166,6 +167,7 @@ void TSystem::RoundWon() {
   if (RoundState != 0) return;
   RoundState = 2;
   if (DemoMode) return;
+  if (TwoPlayers) return MatchPoint(true);
   if (Keeping()) {
     if (Wins == 0 && Losses == 0) FJournal->GameStarted(Level);  // the game's first point
     FJournal->PointPlayed(Level, true, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
@@ -177,6 +179,21 @@ void TSystem::RoundWon() {
   if (Keeping()) {
     FJournal->GameStands(Level, Wins, Losses);
     SaveJournal();
+  }
+}
+
+void TSystem::MatchPoint(bool PlayerOne) {
+  OverlayColour = PointColour;
+  MessageText = PlayerOne ? "Player 1 scores!" : "Player 2 scores!";
+  SubText = "Press space to continue";
+  int32_t &Scorer = PlayerOne ? Wins : Losses;
+  const int32_t Other = PlayerOne ? Losses : Wins;
+  ++Scorer;
+  if (Scorer >= 5 && Scorer - Other >= 2) {  // decided as a level is; the next match starts at 0-0
+    OverlayColour = LevelColour;
+    MessageText = PlayerOne ? "Player 1 wins!" : "Player 2 wins!";
+    Wins = 0;
+    Losses = 0;
   }
 }
 
@@ -218,6 +235,7 @@ void TSystem::SetWins(int32_t N) {
 void TSystem::SetDemoMode(bool Demo) {
   DemoMode = Demo;
   if (Paddles[0]) Paddles[0]->ComputerControlled = Demo;
+  if (Paddles[1]) Paddles[1]->ComputerControlled = Demo || !TwoPlayers;
 }
 
 void TSystem::Restart(bool Demo) {
@@ -248,6 +266,7 @@ void TSystem::Restart(bool Demo) {
 void TSystem::ContinueGame() {
   if (FJournal == nullptr) return;
   MenuShown = false;
+  TwoPlayers = false;
   SetLevel(FJournal->ContinueLevel());
   Wins = FJournal->InProgress() ? FJournal->Wins() : 0;
   Losses = FJournal->InProgress() ? FJournal->Losses() : 0;
@@ -260,7 +279,7 @@ void TSystem::ShowRecords() {
 }
 
 bool TSystem::Keeping() const {
-  return FJournal != nullptr && !DemoMode && FPlayback == nullptr && FPointFrames > 0;
+  return FJournal != nullptr && !DemoMode && !TwoPlayers && FPlayback == nullptr && FPointFrames > 0;
 }
 
 void TSystem::SaveJournal() {
@@ -295,16 +314,38 @@ void TSystem::UpdateJournalEntries() {
     FContinueEntry = nullptr;
   }
   if (WantRecords && FRecordsEntry == nullptr) {
-    // Before "CREDITS": after "NEW GAME".
-    FRecordsEntry = &Root.Insert(Find(FNewGameEntry) + 1, "RECORDS", [this](TglMenuItem &) { ShowRecords(); });
+    // Before "CREDITS": after "NEW GAME" (and "TWO PLAYERS").
+    FRecordsEntry = &Root.Insert(Find(FMatchEntry != nullptr ? FMatchEntry : FNewGameEntry) + 1, "RECORDS", [this](TglMenuItem &) { ShowRecords(); });
   } else if (!WantRecords && FRecordsEntry != nullptr) {
     Root.Remove(Find(FRecordsEntry));
     FRecordsEntry = nullptr;
   }
+  // Offered to a player who has played before; a first start keeps the three entries.
+  const bool WantMatch = FOfferMatch && (WantContinue || WantRecords);
+  if (WantMatch && FMatchEntry == nullptr) {
+    FMatchEntry = &Root.Insert(Find(FNewGameEntry) + 1, "TWO PLAYERS", [this](TglMenuItem &) { NewMatch(); });
+  } else if (!WantMatch && FMatchEntry != nullptr) {
+    Root.Remove(Find(FMatchEntry));
+    FMatchEntry = nullptr;
+  }
+}
+
+void TSystem::OfferMatch(bool Offer) {
+  FOfferMatch = Offer;
+  UpdateJournalEntries();
+}
+
+void TSystem::NewMatch() {
+  MenuShown = false;
+  TwoPlayers = true;
+  Wins = 0;
+  Losses = 0;
+  Restart(false);
 }
 
 void TSystem::NewGame() {
   MenuShown = false;
+  TwoPlayers = false;
   Wins = 0;
   Losses = 0;
   Level = 1;  // directly: the computer keeps the error spreads of the level that was current

@@ -90,6 +90,9 @@ class TSystem : public TBasicSystem {
 
   // The menu's three actions.
   void NewGame();
+  // A match of two players at the current level's ball speed: player one steers the near
+  // paddle, player two the far one. Scores start at 0-0 and count for no records.
+  void NewMatch();
   void ShowCredits();
   void QuitGame();
   // Back from the credits to the menu (their time ran out, or the player pressed a key).
@@ -130,6 +133,12 @@ class TSystem : public TBasicSystem {
   // overlay fades back in.
   static constexpr float CreditsLength = 8250;
   std::unique_ptr<TBackground> Background;
+  // A match of two players is on (NewMatch): the far paddle is steered, points go to
+  // "Player 1" (Wins) and "Player 2" (Losses), and the picture is split between the two
+  // ends. Ends with a new one-player game, a continued one or a replay.
+  bool TwoPlayers = false;
+  // The menu offers "TWO PLAYERS" (set by the game window, which knows the player's history).
+  void OfferMatch(bool Offer);
   // A running point is held: the game window stops advancing the world, the view is dimmed
   // and "PAUSED" shows. Only set while a point runs; every Restart clears it.
   bool Paused = false;
@@ -229,12 +238,20 @@ class TSystem : public TBasicSystem {
   TglMenuItem *FNewGameEntry = nullptr;   // the menu's entries, owned by the menu
   TglMenuItem *FContinueEntry = nullptr;  // null while the menu has none
   TglMenuItem *FRecordsEntry = nullptr;
+  TglMenuItem *FMatchEntry = nullptr;
+  bool FOfferMatch = false;
   int64_t FPointFrames = 0;  // frame updates since the last Restart
   // Points count for the journal: one is attached, the player plays a point that the frame
   // updates moved (not one decided by hand), no replay runs.
   bool Keeping() const;
   // Writes the journal (problems become messages) and updates the menu.
   void SaveJournal();
+  // A point of a match ends: the title names who scored or who won the match.
+  void MatchPoint(bool PlayerOne);
+  // The scene from Camera into the current viewport and projection (no overlay).
+  void RenderScene();
+  // Both ends' scenes, each into its half of Viewport (x, y, width, height).
+  void RenderSplit(const std::array<int, 4> &Viewport);
 
   void RecordFrame(const TFrameInput &Input);
   // Called by Update once the frame's sub-steps are done.

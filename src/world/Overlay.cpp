@@ -1,5 +1,6 @@
 // The text overlay, drawn in the scene's projection at eye depth -1 (where the view spans
 // x from -0.6213 to 0.6213 and y from -0.4142 to 0.4142).
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -88,9 +89,17 @@ void TSystem::DrawOverlay() {
     // A point only pauses while it runs, when the title texts are empty.
     const std::string &Title = Paused ? PausedText : MessageText;
     const std::string Sub = Paused ? PausedSubText(GlobalControls != nullptr ? &GlobalControls->Bindings() : nullptr) : SubText;
+    // Glyphs are one unit wide: a title longer than twelve of them (a match's) shrinks to
+    // stay within the 1.24 units the view spans.
+    size_t Longest = 0, Line = 0;
+    for (char C : Title) {
+      Line = (C == '\r' || C == '\n') ? 0 : Line + 1;
+      Longest = std::max(Longest, Line);
+    }
+    const float TitleScale = Longest > 12 ? 1.2f / static_cast<float>(Longest) : 0.1f;
     glLoadIdentity();
     glTranslatef(0, 0, -1);
-    glScalef(0.1f, 0.1f, 1);
+    glScalef(TitleScale, TitleScale, 1);
     TextColour(F);
     Font->DrawText(Title, 2, 0, 0, 2, Width, Height);
     glLoadIdentity();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/ScaledPicture.h"
 #include "options/KeltoOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/GL.h"
@@ -27,10 +28,86 @@ float ViewAspect(const TMatrix4 &Projection) {
   return std::isfinite(Aspect) && Aspect > 0 ? Aspect : DesignAspect;
 }
 
+// Player two's view: the camera turned half round the picture's vertical, the world's x
+// axis, so that it stands beyond the far end looking back along -z with the same up.
+TVector3 FromFarEnd(const TVector3 &V) { return Vec3Make(V.x, -V.y, -V.z); }
+
 }  // namespace
 
 void TSystem::Render() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  std::array<GLint, 4> Viewport{};
+  glGetIntegerv(GL_VIEWPORT, Viewport.data());
+  if (TwoPlayers && Viewport[2] >= 2 && Viewport[3] >= 2)
+    RenderSplit({Viewport[0], Viewport[1], Viewport[2], Viewport[3]});
+  else
+    RenderScene();
+
+  static constexpr std::array<float, 4> NoTint = {0, 0, 0, 0};
+  if (std::memcmp(OverlayColour.data(), NoTint.data(), sizeof NoTint) != 0) DrawTintQuad(OverlayColour);
+  // A paused point is dimmed like the menu, once when both show.
+  if (MenuShown || Paused) DrawTintQuad({0.3f, 0.3f, 0.3f, 0.5f});
+  // A window narrower than the design with its own proportions would cut the text at its
+  // sides: the overlay shrinks as a whole until the design's width fits. At the design's
+  // proportions or wider nothing changes.
+  const float Fit = ViewAspect(ProjectionMatrix) / DesignAspect;
+  if (Fit < 1) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glScalef(Fit, Fit, 1);
+    glMatrixMode(GL_MODELVIEW);
+  }
+  DrawOverlay();
+  if (Fit < 1) {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
+  ReportGLErrors();
+}
+
+// Player one's end on the left (or at the top), player two's on the right (or below): side
+// by side once the window is at least twice as wide as tall, so that each half keeps about
+// the design's shape, else one above the other. Each half's projection keeps the whole
+// picture's pixel proportions; the whole viewport and projection are back afterwards, and
+// ViewMatrix is player one's.
+void TSystem::RenderSplit(const std::array<int, 4> &Viewport) {
+  const auto [X, Y, W, H] = Viewport;
+  TMatrix4 Projection{};
+  glGetFloatv(GL_PROJECTION_MATRIX, Projection.data());
+  const float Aspect = ViewAspect(Projection);
+  const bool SideBySide = W >= 2 * H;
+  // {x, y, width, height} of player one's half, then player two's.
+  const std::array<std::array<int, 4>, 2> Halves =
+      SideBySide ? std::array<std::array<int, 4>, 2>{{{X, Y, W / 2, H}, {X + W / 2, Y, W - W / 2, H}}}
+                 : std::array<std::array<int, 4>, 2>{{{X, Y + H / 2, W, H - H / 2}, {X, Y, W, H / 2}}};
+  const float HalfAspect = SideBySide ? Aspect / 2 : Aspect * 2;
+
+  const TVector3 Position = Camera->Position, Back = Camera->Back, Right = Camera->Right, Up = Camera->Up;
+  for (int Player : {1, 0}) {
+    const std::array<int, 4> &Half = Halves[static_cast<size_t>(Player)];
+    glViewport(Half[0], Half[1], Half[2], Half[3]);
+    LoadScreenProjection(HalfAspect);
+    glMatrixMode(GL_MODELVIEW);
+    if (Player == 1) {
+      Camera->Position = FromFarEnd(Position);
+      Camera->Back = FromFarEnd(Back);
+      Camera->Right = FromFarEnd(Right);
+      Camera->Up = FromFarEnd(Up);
+    }
+    RenderScene();
+    Camera->Position = Position;
+    Camera->Back = Back;
+    Camera->Right = Right;
+    Camera->Up = Up;
+  }
+  glViewport(X, Y, W, H);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(Projection.data());
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void TSystem::RenderScene() {
   glLoadIdentity();
   Camera->GetViewMatrix(ViewMatrix);
   glLoadMatrixf(ViewMatrix.data());
@@ -64,28 +141,6 @@ void TSystem::Render() {
   Paddles[1]->Render();  // far paddle first, the near one last
   Paddles[0]->Render();
   Lights->RenderFlares(1);
-
-  static constexpr std::array<float, 4> NoTint = {0, 0, 0, 0};
-  if (std::memcmp(OverlayColour.data(), NoTint.data(), sizeof NoTint) != 0) DrawTintQuad(OverlayColour);
-  // A paused point is dimmed like the menu, once when both show.
-  if (MenuShown || Paused) DrawTintQuad({0.3f, 0.3f, 0.3f, 0.5f});
-  // A window narrower than the design with its own proportions would cut the text at its
-  // sides: the overlay shrinks as a whole until the design's width fits. At the design's
-  // proportions or wider nothing changes.
-  const float Fit = ViewAspect(ProjectionMatrix) / DesignAspect;
-  if (Fit < 1) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glScalef(Fit, Fit, 1);
-    glMatrixMode(GL_MODELVIEW);
-  }
-  DrawOverlay();
-  if (Fit < 1) {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-  }
-  ReportGLErrors();
 }
 
 // A quad over the whole view at eye depth -1, blended with source alpha. Leaves depth

@@ -110,6 +110,11 @@ TWorldState TSystem::CurrentState() const {
 }
 
 void TSystem::ApplySteering(const TFrameInput &Input) {
+  // Only player two steers the far paddle: a replay that does is a match's.
+  if (Input.Paddles[1].Steered && Paddles[1] && !DemoMode) {
+    TwoPlayers = true;
+    Paddles[1]->ComputerControlled = false;
+  }
   for (int i = 0; i < 2; ++i) {
     const TPaddleSteering &Steering = Input.Paddles[static_cast<size_t>(i)];
     if (Steering.Steered && Paddles[i]) Paddles[i]->FVelocity = Vec3Make(Steering.VelocityX, Steering.VelocityY, 0);
@@ -198,6 +203,7 @@ void TSystem::BeginReplay(const TReplay &Replay) {
   FPlaybackClock = 0;
   MenuShown = false;
   ShowingCredits = false;
+  TwoPlayers = false;  // until the replay steers the far paddle
   ShowingRecords = false;
   ApplySettings(Replay.Settings);
   RandSeed = Replay.Seed;
@@ -254,6 +260,7 @@ void TSystem::EndReplay() {
   if (FPlayback == nullptr) return;
   FPlayback.reset();
   Paused = false;
+  TwoPlayers = false;
   Restart(true);
   MenuShown = true;
 }

@@ -621,6 +621,73 @@ TEST_F(ScaledPictures, WindowProportionsNarrowerThanTheDesignKeepTheTextOnScreen
   RestoreView(S);
 }
 
+// A match's picture: player one's end and player two's, side by side in a window at least
+// twice as wide as tall, else one above the other; the overlay once over the whole.
+TEST_F(ScaledPictures, SplitScreenShowsEachPlayersEnd) {
+  TSystem &S = SystemFor({});
+  struct TSplit {
+    const char *Name;
+    int W, H;
+    bool SideBySide;
+  };
+  for (const TSplit &Split : {TSplit{"split_side_by_side", 320, 120, true}, TSplit{"split_stacked", 320, 240, false}}) {
+    SCOPED_TRACE(Split.Name);
+    const double Aspect = static_cast<double>(Split.W) / Split.H;
+    const int HalfW = Split.SideBySide ? Split.W / 2 : Split.W, HalfH = Split.SideBySide ? Split.H : Split.H / 2;
+    const double HalfAspect = Split.SideBySide ? Aspect / 2 : Aspect * 2;
+
+    // Player one's end alone, drawn as one player sees the world in a window of a half's
+    // size: with no title the overlay only shows the score at the top right.
+    S.TwoPlayers = false;
+    DrawPlay(S, HalfW, HalfH, HalfAspect);
+    S.MessageText.clear();
+    S.SubText.clear();
+    S.Render();
+    const TPicture Alone = ReadFrame(HalfW, HalfH);
+    if (std::getenv("KELTO_PICTURE_KEEP") != nullptr) WritePng(std::string(Split.Name) + "-alone.png", Alone, HalfW, HalfH);
+
+    glViewport(0, 0, Split.W, Split.H);
+    LoadScreenProjection(Aspect);
+    glGetFloatv(GL_PROJECTION_MATRIX, S.ProjectionMatrix.data());
+    glMatrixMode(GL_MODELVIEW);
+    S.TwoPlayers = true;
+    S.MessageText.clear();
+    S.SubText.clear();
+    S.Render();
+    const TPicture Actual = ReadFrame(Split.W, Split.H);
+    S.TwoPlayers = false;
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Player one's half (left, or the top: rows of Actual run top down) is that picture, but
+    // for the score's corner. The wall's shading may differ by a few levels, nothing more.
+    size_t Differ = 0, Looked = 0;
+    for (int Y = HalfH / 4; Y < HalfH; ++Y)
+      for (int X = 0; X < HalfW * 3 / 4; ++X) {
+        ++Looked;
+        int Largest = 0;
+        for (int C = 0; C < 3; ++C)
+          Largest = std::max(Largest, std::abs(Actual[(Y * Split.W + X) * 3 + C] - Alone[(Y * HalfW + X) * 3 + C]));
+        Differ += Largest > 24;
+      }
+    EXPECT_LT(Differ, Looked / 100) << "of " << Looked;
+    // Player two's half is another picture: the world from the far end.
+    const int X2 = Split.SideBySide ? HalfW : 0, Y2 = Split.SideBySide ? 0 : Split.H - HalfH;
+    size_t Same = 0;
+    for (int Y = HalfH / 4; Y < HalfH; ++Y)
+      for (int X = 0; X < HalfW * 3 / 4; ++X)
+        Same += Actual[((Y2 + Y) * Split.W + X2 + X) * 3] == Alone[(Y * HalfW + X) * 3];
+    EXPECT_LT(Same, static_cast<size_t>(HalfW * HalfH / 2));
+
+    const std::string Reference = std::string(KELTO_PICTURE_REFERENCES) + "/" + Split.Name + ".png";
+    if (const char *Update = std::getenv("KELTO_PICTURE_UPDATE"); Update != nullptr && std::string(Update) == "1") {
+      WritePng(Reference, Actual, Split.W, Split.H);
+      continue;
+    }
+    CompareWithReference(Split.Name, Reference, Actual, Split.W, Split.H);
+  }
+  RestoreView(S);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, PictureRegression, ::testing::ValuesIn(Scenes),
                          [](const ::testing::TestParamInfo<TScene> &Info) { return std::string(Info.param.Name); });
 

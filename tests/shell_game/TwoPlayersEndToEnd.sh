@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# End to end, as two players at one keyboard: a player who has played before finds TWO
+# PLAYERS in the menu; in a window twice as wide as tall the picture is split side by side,
+# player two's end on the right. Player two's L (their right) takes their paddle to the right
+# of their half, J back to its left.
+# Usage: TwoPlayersEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
+# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
+set -u
+. "$(dirname "$0")/../support/e2e.sh"
+. "$(dirname "$0")/../support/play.sh"
+game=$1
+keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
+trap 'keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+
+# A 960 x 480 window instead of fullscreen: the stored "WinOptions" stream.
+mkdir -p "$XDG_CONFIG_HOME/Quiltmark/Kelto3D" "$XDG_DATA_HOME/Quiltmark/Kelto3D"
+echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03c00306 \
+  48656967 687403e0 010000 | tr -d ' ' | xxd -r -p >"$XDG_CONFIG_HOME/Quiltmark/Kelto3D/WinOptions"
+# Level 2 reached before: the menu reads CONTINUE LEVEL 2, NEW GAME, TWO PLAYERS, ...
+printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$XDG_DATA_HOME/Quiltmark/Kelto3D/Progress"
+
+e2e_start "$game"
+e2e_wait_window
+sleep 2
+
+keys() { xdotool key --window "$window" --delay 80 "$@"; }
+hold() { xdotool keydown --window "$window" "$1"; sleep "$2"; xdotool keyup --window "$window" "$1"; }
+console() { keys c $(echo "$1" | sed 's/./& /g; s/  / space /g; s/\./period/g') Return; }
+shot() { import -window "$window" "$work/$1.png" || fail "no screenshot $1"; }
+# Per cent of player two's half (the right one) in the paddles' blue, its West or East half.
+p2_blue() {
+  convert "$work/$1.png" -gravity East -crop 50%x100%+0+0 +repage -scale 25% -gravity "$2" -crop 50%x100%+0+0 +repage \
+    -fx '(b-r>0.25 && b-g>0.12) ? 1 : 0' -format '%[fx:mean*100]' info:
+}
+
+console "TimeFactor 0.1"
+keys Down Down Return  # TWO PLAYERS
+sleep 0.5
+shot start
+hold l 2.5
+shot right
+hold j 5
+shot left
+echo "player two's half, paddle blue West/East: start $(p2_blue start West)/$(p2_blue start East)," \
+  "after L $(p2_blue right West)/$(p2_blue right East),"
+  "after J $(p2_blue left West)/$(p2_blue left East)"
+e2e_above "$(p2_blue right East)" "$(echo "$(p2_blue right West)" | awk '{ print $1 * 2 }')" ||
+  fail "player two's L did not take their paddle to their right"
+e2e_above "$(p2_blue left West)" "$(echo "$(p2_blue left East)" | awk '{ print $1 * 2 }')" ||
+  fail "player two's J did not take their paddle to their left"
+e2e_above 0.5 "$(e2e_title left)" || fail "the point ended while player two steered"
+echo "PASS: TWO PLAYERS split the picture; player two's L and J steered the far paddle from their end"
