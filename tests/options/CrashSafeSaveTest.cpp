@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -29,20 +30,38 @@ struct TOutcome {
 };
 
 // Forks a child that runs SaveFirst, SaveSecond, SaveFirst, ... until it is killed, kills
-// it after a random 0 .. 10 ms, and checks the stored value each time.
+// it after a random 0 .. 10 ms (or up to three rounds of the loop, where one round takes this
+// machine longer: a sanitizer build or a busy machine), and checks the stored value each time.
 template <class TSaveFirst, class TSaveSecond>
 TOutcome KillWhileSaving(const std::filesystem::path &Folder, const char *Name, const std::vector<uint8_t> &First,
                          const std::vector<uint8_t> &Second, TSaveFirst SaveFirst, TSaveSecond SaveSecond) {
   TOutcome Outcome;
   std::mt19937 Random(20261214);
-  std::uniform_int_distribution<int> DelayMicroseconds(0, 10000);
+  const auto Start = std::chrono::steady_clock::now();
+  constexpr int Rounds = 5;
+  for (int Round = 0; Round < Rounds; ++Round) {
+    SaveSecond();
+    SaveFirst();  // the first content is stored when the kills begin, as before the rounds
+  }
+  const auto Round = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start) / Rounds;
+  std::uniform_int_distribution<int> DelayMicroseconds(0, std::max(10000, static_cast<int>(3 * Round.count())));
   for (int Kill = 0; Kill < Kills; ++Kill) {
+    // The delay counts from the child's first save, not from the fork (slow in a sanitizer
+    // build): the child says it is running through a pipe.
+    int Started[2];
+    if (pipe(Started) != 0) {
+      ADD_FAILURE() << "pipe failed";
+      return Outcome;
+    }
     const pid_t Child = fork();
     if (Child < 0) {
       ADD_FAILURE() << "fork failed";
       return Outcome;
     }
     if (Child == 0) {
+      close(Started[0]);
+      const char Running = 1;
+      if (write(Started[1], &Running, 1) != 1) _exit(4);
       try {
         for (;;) {
           SaveFirst();
@@ -52,6 +71,11 @@ TOutcome KillWhileSaving(const std::filesystem::path &Folder, const char *Name, 
       }
       _exit(3);  // a refused save: the parent sees the child end by itself
     }
+    close(Started[1]);
+    char Running = 0;
+    const ssize_t Heard = read(Started[0], &Running, 1);
+    close(Started[0]);
+    EXPECT_EQ(Heard, 1) << "the saving child never started";
     std::this_thread::sleep_for(std::chrono::microseconds(DelayMicroseconds(Random)));
     kill(Child, SIGKILL);
     int Status = 0;
