@@ -27,7 +27,13 @@ std::optional<int> ReadGameArguments(int Argc, const char *const *Argv, const st
       Read.Records = true;
     else if (std::strcmp(Argv[i], "--check") == 0 && !Read.Check)
       Read.Check = true;
-    else if (std::strcmp(Argv[i], "--replay") == 0 && Read.ReplayFile.empty() && i + 1 < Argc && Argv[i + 1][0] != '\0')
+    else if (std::strcmp(Argv[i], "--host") == 0 && i == 1 && Argc <= 3) {
+      Read.Host = true;
+      if (i + 1 < Argc) Read.HostPort = Argv[++i];
+    } else if (std::strcmp(Argv[i], "--join") == 0 && i == 1 && Argc == 3) {
+      Read.Join = true;
+      Read.JoinAddress = Argv[++i];
+    } else if (std::strcmp(Argv[i], "--replay") == 0 && Read.ReplayFile.empty() && i + 1 < Argc && Argv[i + 1][0] != '\0')
       Read.ReplayFile = Argv[++i];
     else
       Understood = false;

@@ -19,8 +19,13 @@ struct TGameArguments {
   bool Records = false;    // --records: print the records and exit
   std::string ReplayFile;  // --replay FILE: play it (empty: none)
   bool Check = false;      // with --replay: play it without a window and print where it ends
+  bool Host = false;       // --host [PORT]: wait for a player over the network
+  std::string HostPort;    // its PORT as typed (empty: the default)
+  bool Join = false;       // --join ADDRESS[:PORT]: play a host's match
+  std::string JoinAddress; // its ADDRESS[:PORT] as typed
 };
-// --records, --replay FILE and --replay FILE --check (in either order) fill Args and give
-// nullopt; anything else is answered as AnswerCommandLine does.
+// --records, --replay FILE and --replay FILE --check (in either order), --host [PORT] and
+// --join ADDRESS[:PORT] (each alone) fill Args and give nullopt; anything else is answered
+// as AnswerCommandLine does. What follows --host and --join is checked by the caller.
 std::optional<int> ReadGameArguments(int Argc, const char *const *Argv, const std::string &Name,
                                      const std::function<std::string()> &Usage, TGameArguments &Args);

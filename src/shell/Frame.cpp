@@ -31,6 +31,7 @@
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "shell/FrameTrace.h"
+#include "shell/NetPlay.h"
 #include "shell/WinKelto.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
@@ -69,7 +70,10 @@ void TKeltoScreen::Idle() {
     ProcessKeys();
 
     // Update: the game decides what moves, also while a point is held.
-    GlobalSystem->Advance(FrameInput);
+    if (!Net)
+      GlobalSystem->Advance(FrameInput);
+    else if (!Net->Frame(Now, DeltaTime, NetSteering, FrameInput))
+      Net.reset();
 
     // Render and swap.
     RenderFrame();
@@ -92,7 +96,7 @@ void TKeltoScreen::Idle() {
 }
 
 bool TKeltoScreen::Resting() const {
-  if (GlobalSystem == nullptr) return false;
+  if (GlobalSystem == nullptr || Net) return false;  // the other player waits for none
   if (WindowMinimised) return true;
   if (!WindowFocused && FControls->PauseOnFocusLoss()) return true;
   return GlobalSystem->Still();

@@ -19,6 +19,7 @@
 #include "options/Controls.h"
 #include "platform/Input.h"
 #include "platform/Keyboard.h"
+#include "shell/NetPlay.h"
 #include "shell/WinKelto.h"
 #include "sound/SoundSystem.h"
 #include "world/KeltoExecutor.h"
@@ -114,8 +115,20 @@ void TKeltoScreen::ProcessKeys() {
   TSystem &S = *GlobalSystem;
   FrameInput = TFrameInput{};
   FrameInput.DeltaTime = FrameTime;
+  NetSteering = TTickInput{};
   // A replay steers and moves the camera itself.
   if (!S.TakesPlayInput() || S.Replaying()) return;
+  if (Net) {
+    // The session schedules the steering for both worlds; the joiner looks from the far
+    // end, where their left is the world's -y.
+    if (Net->Playing() && S.RoundState == 0) {
+      TVector3 V{0, 0, 0};
+      AddHeldSteering(V, TBindings::KeysPart);
+      AddSteering(V);
+      NetSteering = {V.x, Net->Joiner() ? -V.y : V.y, 0};
+    }
+    return;
+  }
 
   if (S.RoundState == 0 && !S.DemoMode) {
     TVector3 V{0, 0, 0};
@@ -216,6 +229,14 @@ void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
       S.MenuShown = true;
       return;
     }
+    if (Net) {
+      if (Has(Actions, TAction::Console)) S.Executor->Active = true;
+      if (Has(Actions, TAction::MenuBack))
+        Net->Leave();
+      else if (Has(Actions, TAction::Continue) && Net->Playing() && S.RoundState != 0)
+        Net->AskNextPoint();
+      return;
+    }
     if (S.Replaying() && !S.MenuShown && Has(Actions, TAction::MenuBack)) {
       S.EndReplay();
       UpdateMouseCapture();
@@ -247,7 +268,7 @@ void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
 }
 
 bool TKeltoScreen::TogglePause() {
-  if (GlobalSystem == nullptr || !GlobalSystem->TogglePause()) return false;
+  if (GlobalSystem == nullptr || Net || !GlobalSystem->TogglePause()) return false;
   UpdateMouseCapture();
   return true;
 }

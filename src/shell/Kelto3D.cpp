@@ -1,8 +1,11 @@
 // The game's entry point: one game window, run until it is closed, then freed (also when
 // the run ends with an error). A failure is shown in the platform's error box. Besides
 // --help and --version it takes --records, --replay FILE and --replay FILE --check; anything
-// else is refused before a window opens.
+// else is refused before a window opens. --host [PORT] and --join ADDRESS[:PORT] start the
+// window with a match over the network; an address or port that is not one is refused
+// with its reason before the window opens (status 1).
 #include <clocale>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -15,6 +18,8 @@
 #include "platform/ErrorBox.h"
 #include "platform/RegistryStore.h"
 #include "platform/Screenshot.h"
+#include "platform/Timer.h"
+#include "shell/NetPlay.h"
 #include "shell/ReplayCheck.h"
 #include "shell/WinKelto.h"
 
@@ -25,7 +30,8 @@ std::string ShownOrUnknown(const std::filesystem::path &Path) { return Path.empt
 std::string Usage(const char *Argv0) {
   const std::string Program = std::filesystem::path(Argv0 != nullptr ? Argv0 : "kelto3d").filename().string();
   const std::filesystem::path Pictures = PicturesFolder();
-  return "Usage: " + Program + " [--help | --version | --records | --replay FILE [--check]]\n"
+  return "Usage: " + Program + " [--help | --version | --records | --replay FILE [--check] |\n"
+         "       --host [PORT] | --join ADDRESS[:PORT]]\n"
          "Kelto3D, a 3D ball-and-paddle arcade game played inside a tube. Without arguments the\n"
          "game starts; kelto3d(6) tells more, and lists the console's commands.\n"
          "\n"
@@ -36,6 +42,10 @@ std::string Usage(const char *Argv0) {
          "  --replay FILE --check  play it without a window as fast as it goes, print the\n"
          "              final ball, paddles, score and checksum; exit 1 when the file cannot\n"
          "              be played (another version, damaged, truncated, not a replay)\n"
+         "  --host [PORT]  wait for a second player over the network on UDP port PORT\n"
+         "              (default 27183); they steer the far paddle (Escape: the menu)\n"
+         "  --join ADDRESS[:PORT]  play the match of the game waiting at ADDRESS (an IPv4\n"
+         "              address or a name; IPv6 in brackets), port 27183 if none is given\n"
          "\n"
          "Controls:\n"
          "  Cursor Up/Down, Enter, Escape   menu: move, choose, show or hide (gamepad: D-pad,\n"
@@ -91,11 +101,23 @@ int main(int Argc, char **Argv) {
     if (!Replay) return 1;
     if (Args.Check) return CheckReplay(*Replay);
   }
+  // A match over the network: what follows --host or --join is checked before the window.
+  std::optional<uint16_t> HostPort;
+  std::optional<TNetEndpoint> JoinEndpoint;
+  try {
+    if (Args.Host) HostPort = ParseHostPort(Args.HostPort);
+    if (Args.Join) JoinEndpoint = ParseJoinAddress(Args.JoinAddress);
+  } catch (const ENetAddressError &E) {
+    std::fprintf(stderr, "kelto3d: %s\n", E.what());
+    return 1;
+  }
   // Numbers in console lines and messages use the user's decimal separator.
   std::setlocale(LC_NUMERIC, "");
   try {
     const std::unique_ptr<TKeltoScreen> Screen = std::make_unique<TKeltoScreen>();
     if (Replay) Screen->PlayReplay(*Replay);
+    if (HostPort) Screen->Net = TNetPlay::Host(*HostPort, TimeGetTime());
+    if (JoinEndpoint) Screen->Net = TNetPlay::Join(*JoinEndpoint, TimeGetTime());
     Screen->Run();
   } catch (const std::exception &E) {
     ShowErrorBox(E.what());

@@ -15,6 +15,7 @@
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "shell/FrameTrace.h"
+#include "shell/NetPlay.h"
 #include "sound/SoundSystem.h"
 #include "world/GameJournal.h"
 #include "world/KeltoExecutor.h"
@@ -84,6 +85,7 @@ TKeltoScreen::TKeltoScreen(TComponent *AOwner)
 }
 
 TKeltoScreen::~TKeltoScreen() {
+  Net.reset();  // the other player is told first
   DestroyScreenWindow();  // through BeforeDestroyWindow: the game system goes with the window
   Callback.reset();
   EnableGamepads(false);

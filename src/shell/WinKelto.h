@@ -27,6 +27,7 @@
 
 #include "engine/KeltoEngine.h"
 #include "engine/ScaledPicture.h"
+#include "net/NetPackets.h"
 #include "options/Bindings.h"
 #include "platform/FramePacer.h"
 #include "platform/Messages.h"
@@ -40,6 +41,7 @@ class TWinKeltoOptions;
 class TControlOptions;
 class TDisplayOptions;
 class TGameJournal;
+class TNetPlay;
 
 // The window's own messages. WParam of WM_SETGLDRIVER is the ticket of the driver's name
 // (PostStringMessage, redeemed with TakePostedString); WM_SETSTENCILBITS carries the new stencil bits in WParam;
@@ -88,6 +90,12 @@ class TKeltoScreen : public TGLScreen {
   // takes (and a recorded point keeps).
   void ProcessKeys();
   TFrameInput FrameInput;
+  // A match over the network (NetPlay.h), null while there is none; while it runs, the
+  // frame's steering goes to it as NetSteering (world axes) instead of to the world, the
+  // game never rests, Pause holds nothing, Escape leaves the match and Continue asks both
+  // sides for the next point.
+  std::unique_ptr<TNetPlay> Net;
+  TTickInput NetSteering;
 
   // Replays and records (Replays.cpp). Plays Replay in the window (Escape or its end returns
   // to the menu).

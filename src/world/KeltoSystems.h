@@ -137,6 +137,10 @@ class TSystem : public TBasicSystem {
   // "Player 1" (Wins) and "Player 2" (Losses), and the picture is split between the two
   // ends. Ends with a new one-player game, a continued one or a replay.
   bool TwoPlayers = false;
+  // A match over the network: the end this player sees, the whole picture (0 the near end,
+  // 1 from beyond the far one); -1 splits it as for two players at one screen. Set by the
+  // game window's network play each frame.
+  int SoleView = -1;
   // The menu offers "TWO PLAYERS" (set by the game window, which knows the player's history).
   void OfferMatch(bool Offer);
   // A running point is held: the game window stops advancing the world, the view is dimmed
@@ -252,6 +256,8 @@ class TSystem : public TBasicSystem {
   void RenderScene();
   // Both ends' scenes, each into its half of Viewport (x, y, width, height).
   void RenderSplit(const std::array<int, 4> &Viewport);
+  // The whole picture from player two's end; the camera is back afterwards.
+  void RenderFromFarEnd();
 
   void RecordFrame(const TFrameInput &Input);
   // Called by Update once the frame's sub-steps are done.

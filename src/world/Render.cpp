@@ -38,7 +38,9 @@ void TSystem::Render() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   std::array<GLint, 4> Viewport{};
   glGetIntegerv(GL_VIEWPORT, Viewport.data());
-  if (TwoPlayers && Viewport[2] >= 2 && Viewport[3] >= 2)
+  if (TwoPlayers && SoleView == 1)
+    RenderFromFarEnd();
+  else if (TwoPlayers && SoleView < 0 && Viewport[2] >= 2 && Viewport[3] >= 2)
     RenderSplit({Viewport[0], Viewport[1], Viewport[2], Viewport[3]});
   else
     RenderScene();
@@ -83,28 +85,33 @@ void TSystem::RenderSplit(const std::array<int, 4> &Viewport) {
                  : std::array<std::array<int, 4>, 2>{{{X, Y + H / 2, W, H - H / 2}, {X, Y, W, H / 2}}};
   const float HalfAspect = SideBySide ? Aspect / 2 : Aspect * 2;
 
-  const TVector3 Position = Camera->Position, Back = Camera->Back, Right = Camera->Right, Up = Camera->Up;
   for (int Player : {1, 0}) {
     const std::array<int, 4> &Half = Halves[static_cast<size_t>(Player)];
     glViewport(Half[0], Half[1], Half[2], Half[3]);
     LoadScreenProjection(HalfAspect);
     glMatrixMode(GL_MODELVIEW);
-    if (Player == 1) {
-      Camera->Position = FromFarEnd(Position);
-      Camera->Back = FromFarEnd(Back);
-      Camera->Right = FromFarEnd(Right);
-      Camera->Up = FromFarEnd(Up);
-    }
-    RenderScene();
-    Camera->Position = Position;
-    Camera->Back = Back;
-    Camera->Right = Right;
-    Camera->Up = Up;
+    if (Player == 1)
+      RenderFromFarEnd();
+    else
+      RenderScene();
   }
   glViewport(X, Y, W, H);
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixf(Projection.data());
   glMatrixMode(GL_MODELVIEW);
+}
+
+void TSystem::RenderFromFarEnd() {
+  const TVector3 Position = Camera->Position, Back = Camera->Back, Right = Camera->Right, Up = Camera->Up;
+  Camera->Position = FromFarEnd(Position);
+  Camera->Back = FromFarEnd(Back);
+  Camera->Right = FromFarEnd(Right);
+  Camera->Up = FromFarEnd(Up);
+  RenderScene();
+  Camera->Position = Position;
+  Camera->Back = Back;
+  Camera->Right = Right;
+  Camera->Up = Up;
 }
 
 void TSystem::RenderScene() {

@@ -1,0 +1,129 @@
+#include "shell/NetPlay.h"
+
+#include "engine/NewGeometry.h"
+#include "net/NetTransport.h"
+#include "shell/WinKelto.h"
+#include "world/KeltoSystems.h"
+#include "world/OutputMessages.h"
+
+namespace {
+
+// The game system as the session's simulation: a tick is one frame of NetTickMs with both
+// paddles' steering while a point runs; either player's Continue starts the next point.
+class TWorldLockstep : public TLockstepSimulation {
+ public:
+  void Begin(int32_t Level, uint32_t Seed) override {
+    TSystem &S = *GlobalSystem;
+    S.TimeFactor = 1;
+    S.SetLevel(Level);
+    RandSeed = Seed;
+    S.NewMatch();
+  }
+  void Step(const std::array<TTickInput, 2> &Inputs) override {
+    TSystem &S = *GlobalSystem;
+    if (S.RoundState != 0 && ((Inputs[0].Flags | Inputs[1].Flags) & 1) != 0) S.Restart(false);
+    TFrameInput Input;
+    Input.DeltaTime = NetTickMs;
+    if (S.RoundState == 0)
+      for (size_t i = 0; i < 2; ++i) Input.Paddles[i] = {true, Inputs[i].X, Inputs[i].Y};
+    S.Advance(Input);
+  }
+  uint64_t Checksum() override { return GlobalSystem->CurrentState().Hash(Fnv64Start); }
+};
+
+TWorldLockstep Simulation;  // holds nothing: the world is GlobalSystem
+
+TNetSetup Setup() {
+  TNetSetup Setup;
+  Setup.Version = KELTO_VERSION;
+  Setup.Level = GlobalSystem->Level;
+  Setup.Seed = RandSeed.load() ^ 0x9e3779b9u;
+  return Setup;
+}
+
+}  // namespace
+
+TNetPlay::TNetPlay(std::unique_ptr<TNetSession> Session, TNetTransport *Transport, std::string Waiting)
+    : FSession(std::move(Session)), FTransport(Transport), FWaiting(std::move(Waiting)) {}
+
+TNetPlay::~TNetPlay() {
+  if (FSession->Phase() != TNetPhase::Ended) Leave();
+}
+
+std::unique_ptr<TNetPlay> TNetPlay::Host(uint16_t Port, uint32_t NowMs) {
+  std::unique_ptr<TEnetTransport> Transport = TEnetTransport::Listen(Port);
+  TNetTransport *Raw = Transport.get();
+  const std::string Waiting = "Waiting for a player on port " + std::to_string(Transport->Port());
+  return std::unique_ptr<TNetPlay>(
+      new TNetPlay(std::make_unique<TNetSession>(TNetRole::Host, std::move(Transport), Setup(), NowMs), Raw, Waiting));
+}
+
+std::unique_ptr<TNetPlay> TNetPlay::Join(const TNetEndpoint &Endpoint, uint32_t NowMs) {
+  std::unique_ptr<TEnetTransport> Transport = TEnetTransport::Connect(Endpoint);
+  TNetTransport *Raw = Transport.get();
+  const std::string Waiting = "Connecting to " + FormatEndpoint(Endpoint);
+  return std::unique_ptr<TNetPlay>(
+      new TNetPlay(std::make_unique<TNetSession>(TNetRole::Join, std::move(Transport), Setup(), NowMs), Raw, Waiting));
+}
+
+void TNetPlay::Leave() {
+  FSession->Leave();
+  FTransport->Flush();  // the goodbye leaves before the transport goes
+}
+
+bool TNetPlay::Frame(uint32_t NowMs, float ElapsedMs, const TTickInput &Local, const TFrameInput &Idle) {
+  TSystem &S = *GlobalSystem;
+  FSession->Poll(NowMs);
+  if (FSession->Phase() == TNetPhase::Ended && !FEnded) Ended(NowMs);
+  if (FEnded) {
+    if (NowMs - FEndedAt < NetEndTitleMs) {
+      S.Advance(Idle);
+      return true;
+    }
+    S.MessageText.clear();
+    S.SubText.clear();
+    S.MenuShown = true;
+    return false;
+  }
+  if (FSession->Phase() != TNetPhase::Playing) {
+    // The demo plays behind the message; a refused caller is named once.
+    S.MenuShown = false;
+    S.MessageText = FWaiting;
+    S.SubText = "Press Escape to return to the menu";
+    if (FSession->Notice() != FNotice) {
+      FNotice = FSession->Notice();
+      if (!FNotice.empty()) S.Messages->AddMessage(FNotice);
+    }
+    S.Advance(Idle);
+    return true;
+  }
+  if (!FStarted) {
+    FStarted = true;
+    S.MessageText.clear();
+    S.SubText.clear();
+  }
+  S.MenuShown = false;
+  S.Paused = false;
+  S.SoleView = Joiner() ? 1 : 0;
+  TTickInput Input = Local;
+  if (FNextPoint) Input.Flags |= 1;
+  if (FSession->Advance(NowMs, ElapsedMs, Input, Simulation) > 0) FNextPoint = false;
+  if (FSession->Phase() == TNetPhase::Ended) Ended(NowMs);
+  return true;
+}
+
+void TNetPlay::Ended(uint32_t NowMs) {
+  FEnded = true;
+  FEndedAt = NowMs;
+  TSystem &S = *GlobalSystem;
+  S.SoleView = -1;
+  S.TwoPlayers = false;
+  S.Restart(true);  // the point's recording ends here and becomes the last point
+  // The point that went out of step is kept, to be looked into.
+  if (FSession->EndMessage() == NetTextOutOfStep && GlobalScreen != nullptr) GlobalScreen->KeepLastReplay();
+  S.OverlayColour = {0, 0, 0, 0};
+  // Leaving by one's own Escape needs no title.
+  if (FSession->EndMessage() == NetTextYouLeft) FEndedAt = NowMs - NetEndTitleMs;
+  S.MessageText = FSession->EndMessage();
+  S.SubText.clear();
+}
