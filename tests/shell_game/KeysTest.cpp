@@ -273,12 +273,15 @@ TEST_F(KeysTest, ZZStencilShadowsSurviveTheRebuildTheyAskFor) {
 // no argument gives) brings the window back on the default libraries with a fresh game.
 TEST_F(KeysTest, ZZZOpenGLDriverThatCannotLoadFallsBackToTheDefault) {
   for (const char *Line : {"cOpenGLDriver\r", "cOpenGLDriver /no/such/libGL.so.1\r"}) {
-    TSystem *Old = GlobalSystem;
+    // The new system may be built where the old one was freed: the old one is marked by a
+    // message, which a new one does not have.
+    S().Messages->AddMessage("the system before the switch");
+    const int Marked = S().Messages->MessageCount();
     Type(Line);
-    EXPECT_EQ(GlobalSystem, Old) << "the switch waits for its posted message";
+    EXPECT_GE(S().Messages->MessageCount(), Marked) << "the switch waits for its posted message";
     Pump();
     ASSERT_NE(GlobalSystem, nullptr);
-    EXPECT_NE(GlobalSystem, Old) << Line;
+    EXPECT_EQ(S().Messages->MessageCount(), 0) << "a new system after " << Line;
     EXPECT_TRUE(kgl::OpenGLLoaded());
     EXPECT_NE(glGetString(GL_VERSION), nullptr);
     S().Render();
