@@ -90,11 +90,11 @@ echo "far paddle blue West/East in the host's picture: joiner's Left $(far_blue 
 e2e_above "$(far_blue host_Left East)" "$(echo "$(far_blue host_Left West)" | awk '{ print $1 * 2 }')" ||
   fail "the joiner's Left did not take the far paddle to the host's right"
 # The Right may start where the Left left the paddle (the last point still running): it has
-# gone left when it stands on the left, or when it is well on its way there (its East share
-# halved or less, its West share grown).
+# gone left when it stands on the left, or when it has left the right (its East share halved
+# or less: on its way, near the middle, where neither half counts it).
 awk -v LW="$(far_blue host_Left West)" -v LE="$(far_blue host_Left East)" \
     -v RW="$(far_blue host_Right West)" -v RE="$(far_blue host_Right East)" \
-    'BEGIN { exit !(RW > RE * 2 || (RE * 2 < LE && RW > LW)) }' ||
+    'BEGIN { exit !(RW > RE * 2 || RE * 2 < LE) }' ||
   fail "the joiner's Right did not take the far paddle to the host's left"
 
 # The joiner leaves with Escape: their menu at once, the host's title, then the host's menu.
