@@ -29,6 +29,7 @@ TKeltoScreen *GlobalScreen = nullptr;
 namespace {
 
 constexpr const char *FullscreenError = "Error switching to fullscreen.";
+constexpr const char *NetConsoleRefusal = "Not during a network match";
 }  // namespace
 
 const TClassInfo &TKeltoScreen::StaticClassInfo() {
@@ -213,6 +214,14 @@ void TKeltoScreen::WMPaint(TMessage &Message) {
 
 void TKeltoScreen::ScreenCommand(TExecutor &Sender, const std::string &Command, const std::string &Line,
                                  bool &Handled) {
+  // Both sides of a network match step one world in lockstep: a line that changed it (a
+  // setting, the camera, a rebuilt window) on this side alone would put them out of step, so
+  // until the match is over only the lines that leave the world alone run.
+  if (Net && !LeavesWorldAlone(Command)) {
+    Handled = true;
+    GlobalSystem->Messages->AddMessage(NetConsoleRefusal);
+    return;
+  }
   std::string Arg = TExecutor::LineArgument(Line);
   if (Arg.empty()) Arg = Line;
   if (SameText(Command, "Version")) {
@@ -244,6 +253,13 @@ void TKeltoScreen::ScreenCommand(TExecutor &Sender, const std::string &Command, 
       throw Exception(Format("Invalid parameter: %s", Value.c_str()));
     PostMessage(Handle(), WM_SETFULLSCREEN, Wanted ? 1 : 0, 0);
   }
+}
+
+bool TKeltoScreen::LeavesWorldAlone(const std::string &Command) {
+  for (const char *Name : {"Version", "Help", "Quit", "OpenGLVersion", "OpenGLExtensions", "AddMusicFile"})
+    if (SameText(Command, Name)) return true;
+  // The control settings shape only this player's own steering, which goes out as input.
+  return TControlOptions::StaticClassInfo().FindProperty(Command) != nullptr;
 }
 
 void TKeltoScreen::ListScreenCommands(TExecutor &Sender, std::vector<std::string> &List) {

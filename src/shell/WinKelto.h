@@ -83,6 +83,8 @@ class TKeltoScreen : public TGLScreen {
 
   // Console hooks installed on every game system's executor.
   void ScreenCommand(TExecutor &Sender, const std::string &Command, const std::string &Line, bool &Handled);
+  // True for the console lines that may run during a network match.
+  static bool LeavesWorldAlone(const std::string &Command);
   void ListScreenCommands(TExecutor &Sender, std::vector<std::string> &List);
 
   // Once per frame, before the update: paddle steering and the free camera, from the held

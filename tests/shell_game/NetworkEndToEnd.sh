@@ -3,7 +3,7 @@
 # hosts on a free port and shows that it waits, a second joins it; both reach the match. The
 # joiner steers the far paddle with their own cursor keys (their left is the host's right),
 # and the host sees it move; the joiner leaves and the host reads "The other player left",
-# then has its menu back.
+# then has its menu back. A console line that would change one side's world is refused.
 # Usage: NetworkEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
 # unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
 set -u
@@ -82,11 +82,22 @@ steer() {
   wait $held
   sleep 3
 }
+# A console line that would change the world on one side only is refused during the match
+# (were it run, the checksums would part and end the match before the steering below).
+xdotool windowfocus --sync "$joiner"
+xdotool key c
+xdotool type --delay 30 "TimeFactor 3"
+xdotool key Return
+sleep 0.3
+shot "$joiner" join_console
 sleep 2
 steer Left
 steer Right
 echo "far paddle blue West/East in the host's picture: joiner's Left $(far_blue host_Left West)/$(far_blue host_Left East)," \
   "joiner's Right $(far_blue host_Right West)/$(far_blue host_Right East)"
+for picture in host_Left host_Right; do
+  e2e_above "$(e2e_title $picture)" 0.5 && fail "a title stood over the match in $picture: the console line parted the games"
+done
 e2e_above "$(far_blue host_Left East)" "$(echo "$(far_blue host_Left West)" | awk '{ print $1 * 2 }')" ||
   fail "the joiner's Left did not take the far paddle to the host's right"
 # The Right may start where the Left left the paddle (the last point still running): it has
