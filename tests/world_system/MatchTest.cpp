@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "GLTestWindow.h"
+#include "TestGameSystem.h"
 #include "Hands.h"
 #include "engine/KeltoEngine.h"
 #include "replay/FrameInput.h"
@@ -29,11 +29,6 @@ namespace {
 
 constexpr std::array<float, 4> Grey = {0.3f, 0.3f, 0.3f, 0.5f};
 constexpr std::array<float, 4> Blue = {0.5f, 0.5f, 1.0f, 0.6f};
-
-class TSilentSound : public TSoundSystem {
- public:
-  void PlaySound(const std::string &) override {}
-};
 
 // Player two's hands on the far paddle, in world terms: chasing the ball, or random keys
 // held for a while, at the keys' speed.
@@ -65,23 +60,12 @@ class TFarHands {
 class MatchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static std::string Config = std::filesystem::temp_directory_path() / "kelto-match-test-config";
-    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Window = new TGLTestWindow(320, 240);
-    Callback = new TKeltoCallback;
-    System = new TSystem(Callback);
-    System->Sound = std::make_unique<TSilentSound>();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, 1.5, 0.1, 300);
-    glGetFloatv(GL_PROJECTION_MATRIX, System->ProjectionMatrix.data());
-    glMatrixMode(GL_MODELVIEW);
+    Rig = new TTestGameSystem("kelto-match-test-config", 320, 240, 1.5, true);
+    System = Rig->System.get();
   }
   static void TearDownTestSuite() {
-    delete System;
-    delete Callback;
-    delete Window;
+    delete Rig;
+    System = nullptr;
   }
   void SetUp() override {
     TSystem &S = *System;
@@ -93,13 +77,11 @@ class MatchTest : public ::testing::Test {
     S.MenuShown = true;
   }
 
-  static TGLTestWindow *Window;
-  static TKeltoCallback *Callback;
+  static TTestGameSystem *Rig;
   static TSystem *System;
 };
 
-TGLTestWindow *MatchTest::Window = nullptr;
-TKeltoCallback *MatchTest::Callback = nullptr;
+TTestGameSystem *MatchTest::Rig = nullptr;
 TSystem *MatchTest::System = nullptr;
 
 TEST_F(MatchTest, TheFarPaddleFollowsPlayerTwoUntilAOnePlayerGame) {

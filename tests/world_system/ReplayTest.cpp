@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "GLTestWindow.h"
+#include "TestGameSystem.h"
 #include "Hands.h"
 #include "engine/NewGeometry.h"
 #include "replay/ReplayFile.h"
@@ -25,41 +25,22 @@
 
 namespace {
 
-// Plays no sound (the sound thread must play no part in the world).
-class TSilentSound : public TSoundSystem {
- public:
-  void PlaySound(const std::string &) override {}
-};
-
 class ReplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static std::string Config = std::filesystem::temp_directory_path() / "kelto-replay-test-config";
-    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Window = new TGLTestWindow(320, 240);
-    Callback = new TKeltoCallback;
-    System = new TSystem(Callback);
-    System->Sound = std::make_unique<TSilentSound>();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, 4.0 / 3.0, 0.1, 300);
-    glGetFloatv(GL_PROJECTION_MATRIX, System->ProjectionMatrix.data());
-    glMatrixMode(GL_MODELVIEW);
+    Rig = new TTestGameSystem("kelto-replay-test-config", 320, 240, 4.0 / 3.0, true);
+    System = Rig->System.get();
   }
   static void TearDownTestSuite() {
-    delete System;
-    delete Callback;
-    delete Window;
+    delete Rig;
+    System = nullptr;
   }
 
-  static TGLTestWindow *Window;
-  static TKeltoCallback *Callback;
+  static TTestGameSystem *Rig;
   static TSystem *System;
 };
 
-TGLTestWindow *ReplayTest::Window = nullptr;
-TKeltoCallback *ReplayTest::Callback = nullptr;
+TTestGameSystem *ReplayTest::Rig = nullptr;
 TSystem *ReplayTest::System = nullptr;
 
 struct TConsoleChange {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "GLTestWindow.h"
+#include "TestGameSystem.h"
 #include "engine/KeltoEngine.h"
 #include "engine/NewGeometry.h"
 #include "engine/ScaledPicture.h"
@@ -40,24 +40,12 @@ constexpr std::array<float, 4> None = {0, 0, 0, 0};
 class SystemTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Stored options of the machine play no part; no sound device is needed.
-    static std::string Config = std::filesystem::temp_directory_path() / "kelto-system-test-config";
-    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Window = new TGLTestWindow(480, 320);
-    Callback = new TKeltoCallback;
-    System = new TSystem(Callback);
-    glViewport(0, 0, 480, 320);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, 1.5, 0.1, 300);
-    glGetFloatv(GL_PROJECTION_MATRIX, System->ProjectionMatrix.data());
-    glMatrixMode(GL_MODELVIEW);
+    Rig = new TTestGameSystem("kelto-system-test-config", 480, 320, 1.5, false);
+    System = Rig->System.get();
   }
   static void TearDownTestSuite() {
-    delete System;
-    delete Callback;
-    delete Window;
+    delete Rig;
+    System = nullptr;
   }
   void SetUp() override {
     // Back to the start of a game: level 1, 0-0, demo behind the menu.
@@ -74,13 +62,11 @@ class SystemTest : public ::testing::Test {
     }
   }
 
-  static TGLTestWindow *Window;
-  static TKeltoCallback *Callback;
+  static TTestGameSystem *Rig;
   static TSystem *System;
 };
 
-TGLTestWindow *SystemTest::Window = nullptr;
-TKeltoCallback *SystemTest::Callback = nullptr;
+TTestGameSystem *SystemTest::Rig = nullptr;
 TSystem *SystemTest::System = nullptr;
 
 TEST_F(SystemTest, StartsAsDemoBehindTheMenu) {
