@@ -336,7 +336,13 @@ void TSystem::UpdateJournalEntries() {
     FNetworkEntry = &Root.Insert(Find(FMatchEntry != nullptr ? FMatchEntry : FNewGameEntry) + 1, "NETWORK");
     FNetworkEntry->Add("HOST GAME", [this](TglMenuItem &) {
       if (!OnHostGame) return;
-      OnHostGame();
+      // The typed character's boundary: a refusal (the port taken) is read over the menu.
+      try {
+        OnHostGame();
+      } catch (const std::exception &E) {
+        Messages->AddMessage(E.what());
+        return;
+      }
       NetworkMatchStarted();
     });
     FNetworkEntry->Add("JOIN GAME", [this](TglMenuItem &) { ShowAddressEntry(); });

@@ -147,7 +147,8 @@ class TSystem : public TBasicSystem {
   // Matches over the network from the menu: "NETWORK", with "HOST GAME" and "JOIN GAME", is
   // offered as "TWO PLAYERS" is, to a player who has played before, while OfferNetwork is
   // set. The game window starts the matches: OnHostGame hosts one, OnJoinGame joins the
-  // address typed; either raises (with the message the player reads) when it cannot. Once
+  // address typed; either raises (with the message the player reads) when it cannot, which
+  // HOST GAME shows among the messages and JOIN GAME on its line. Once
   // one has started, the point being played ends, the demo plays behind the match's titles
   // and the menu is back at its top level for when the match is over.
   void OfferNetwork(bool Offer);

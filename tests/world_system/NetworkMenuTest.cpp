@@ -20,6 +20,7 @@
 #include "world/GameJournal.h"
 #include "world/KeltoSystems.h"
 #include "world/LineEntry.h"
+#include "world/OutputMessages.h"
 #include "world/glMenu.h"
 
 namespace {
@@ -209,10 +210,12 @@ TEST_F(NetworkMenuTest, HostGameLeavesThePointForTheDemoAndTheMenuAtItsTop) {
   ASSERT_TRUE(S.PointRunning());
   S.MenuShown = true;  // Escape during the point
 
-  // A port that is taken: the refusal reaches the caller, the point and menu stay.
+  // A port that is taken: the refusal is the newest message, the point and menu stay.
   HostRefusal = "Could not open a network port";
-  EXPECT_THROW(Choose("NETWORK", "HOST GAME"), std::runtime_error);
+  Choose("NETWORK", "HOST GAME");
   EXPECT_EQ(Hosted, 1);
+  ASSERT_GT(S.Messages->MessageCount(), 0);
+  EXPECT_EQ(S.Messages->GetMessage(0), "Could not open a network port");
   EXPECT_TRUE(S.MenuShown);
   EXPECT_TRUE(S.PointRunning());
   EXPECT_EQ(Captions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
