@@ -8,7 +8,8 @@
 // typed 'c' opens the console and Escape steps the menu back), on the key-down of a key that
 // types no character, and on a mouse or controller button press. Any typed character also
 // ends the credits. While the console is open typed characters are its text, and mouse and
-// controller buttons do nothing.
+// controller buttons do nothing; so it is while the address line of JOIN GAME shows, except
+// that a button bound to MenuBack leaves it.
 // Held inputs: steering and the free camera, read once a frame by ProcessKeys. The mouse's
 // and the stick's analogue steering add to the same velocity (AddSteering).
 // Main thread only.
@@ -192,8 +193,12 @@ void TKeltoScreen::AddSteering(TVector3 &V) {
 void TKeltoScreen::PressInput(const TInput &Input, bool Repeat) {
   if (GlobalSystem == nullptr) return;
   TSystem &S = *GlobalSystem;
-  const bool Typing = S.Executor->Active;
-  if (Typing && Input.Kind != TInputKind::Key) return;
+  const bool Typing = S.Executor->Active || S.EnteringAddress;
+  if (Typing && Input.Kind != TInputKind::Key) {
+    // A controller's or mouse's MenuBack still leaves the address line (it types nothing).
+    if (S.EnteringAddress && Has(ActionsOf(Input), TAction::MenuBack)) S.AddressKeyPress('\x1b');
+    return;
+  }
   TActionSet Actions = ActionsOf(Input);
   const bool TypesCharacter = Input.Kind == TInputKind::Key && KeyTypesCharacter(Input.Code);
   if (Input.Kind == TInputKind::Key) FKeyHeldPause = 0;
@@ -310,6 +315,10 @@ void TKeltoScreen::WMChar(TMessage &Message) {
     } catch (const std::exception &E) {
       if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("Error: ") + E.what());
     }
+    return;
+  }
+  if (S.EnteringAddress) {
+    S.AddressKeyPress(Key);
     return;
   }
   const uint32_t KeyCode = VirtualKeyOfCharacter(Key);

@@ -85,7 +85,8 @@ std::string Usage(const char *Argv0) {
          "         ${XDG_DATA_HOME:-~/.local/share}/Quiltmark/Kelto3D/ (here: " +
          ShownOrUnknown(UserDataFolder()) + ")\n"
          "  Replays/point-*.k3dreplay  the last 50 points played; Kept/Kelto3D-<date>.k3dreplay\n"
-         "         the points kept with F9, both in that folder\n";
+         "         the points kept with F9, both in that folder\n"
+         "  JoinAddress  the last address joined from the menu, in that folder\n";
 }
 
 }  // namespace

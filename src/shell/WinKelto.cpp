@@ -150,6 +150,7 @@ void TKeltoScreen::AfterCreateWindow() {
     ListScreenCommands(Sender, List);
   };
   AttachJournalAndReplays();
+  OfferNetworkPlay();
   LastFrameTime = FPSTime = TimeGetTime();
   int ClientWidth = 0, ClientHeight = 0;
   Handle()->GetClientSize(ClientWidth, ClientHeight);

@@ -98,6 +98,15 @@ class TKeltoScreen : public TGLScreen {
   // sides for the next point.
   std::unique_ptr<TNetPlay> Net;
   TTickInput NetSteering;
+  // The menu's network entries (NetMenu.cpp) for the game system just built: HOST GAME
+  // hosts on NetDefaultPort, JOIN GAME joins the address typed (ENetAddressError,
+  // ENetError propagate to the menu); the address joined is kept for the next JOIN GAME,
+  // in this session and in the data folder's "JoinAddress".
+  void OfferNetworkPlay();
+  void HostFromMenu();
+  void JoinFromMenu(const std::string &Address);
+  std::string FJoinAddress;
+  bool FJoinAddressRead = false;
 
   // Replays and records (Replays.cpp). Plays Replay in the window (Escape or its end returns
   // to the menu).

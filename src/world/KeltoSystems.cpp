@@ -4,6 +4,7 @@
 #include "world/KeltoSystems.h"
 
 #include <cmath>
+#include <exception>
 
 #include "engine/NewGeometry.h"
 
@@ -314,8 +315,9 @@ void TSystem::UpdateJournalEntries() {
     FContinueEntry = nullptr;
   }
   if (WantRecords && FRecordsEntry == nullptr) {
-    // Before "CREDITS": after "NEW GAME" (and "TWO PLAYERS").
-    FRecordsEntry = &Root.Insert(Find(FMatchEntry != nullptr ? FMatchEntry : FNewGameEntry) + 1, "RECORDS", [this](TglMenuItem &) { ShowRecords(); });
+    // Before "CREDITS": after "NEW GAME" (and "TWO PLAYERS", "NETWORK").
+    const TglMenuItem *After = FNetworkEntry != nullptr ? FNetworkEntry : FMatchEntry != nullptr ? FMatchEntry : FNewGameEntry;
+    FRecordsEntry = &Root.Insert(Find(After) + 1, "RECORDS", [this](TglMenuItem &) { ShowRecords(); });
   } else if (!WantRecords && FRecordsEntry != nullptr) {
     Root.Remove(Find(FRecordsEntry));
     FRecordsEntry = nullptr;
@@ -327,6 +329,74 @@ void TSystem::UpdateJournalEntries() {
   } else if (!WantMatch && FMatchEntry != nullptr) {
     Root.Remove(Find(FMatchEntry));
     FMatchEntry = nullptr;
+  }
+  const bool WantNetwork = FOfferNetwork && (WantContinue || WantRecords);
+  if (WantNetwork && FNetworkEntry == nullptr) {
+    // A level of its own: Escape steps back from it as from any other.
+    FNetworkEntry = &Root.Insert(Find(FMatchEntry != nullptr ? FMatchEntry : FNewGameEntry) + 1, "NETWORK");
+    FNetworkEntry->Add("HOST GAME", [this](TglMenuItem &) {
+      if (!OnHostGame) return;
+      // The typed character's boundary: a refusal (the port taken) is read over the menu.
+      try {
+        OnHostGame();
+      } catch (const std::exception &E) {
+        Messages->AddMessage(E.what());
+        return;
+      }
+      NetworkMatchStarted();
+    });
+    FNetworkEntry->Add("JOIN GAME", [this](TglMenuItem &) { ShowAddressEntry(); });
+  } else if (!WantNetwork && FNetworkEntry != nullptr) {
+    if (Menu->Current == FNetworkEntry) Menu->Current = Menu->Root.get();
+    Root.Remove(Find(FNetworkEntry));
+    FNetworkEntry = nullptr;
+  }
+}
+
+void TSystem::OfferNetwork(bool Offer) {
+  FOfferNetwork = Offer;
+  UpdateJournalEntries();
+}
+
+void TSystem::NetworkMatchStarted() {
+  EnteringAddress = false;
+  MenuShown = false;
+  TwoPlayers = false;
+  Restart(true);
+  Menu->Current = Menu->Root.get();
+}
+
+void TSystem::ShowAddressEntry() {
+  AddressLine.SetText(JoinAddress);
+  AddressProblem.clear();
+  EnteringAddress = true;
+  MenuShown = false;
+}
+
+void TSystem::AddressKeyPress(char Key) {
+  if (!EnteringAddress) return;
+  switch (AddressLine.KeyPress(Key)) {
+    case TLineEntry::TResult::Edited:
+      AddressProblem.clear();
+      break;
+    case TLineEntry::TResult::Ignored:
+      break;
+    case TLineEntry::TResult::Cancel:
+      EnteringAddress = false;
+      MenuShown = true;
+      break;
+    case TLineEntry::TResult::Submit:
+      // The typed character's boundary: a refusal is read on the line, which stays.
+      if (!OnJoinGame) return;
+      try {
+        OnJoinGame(AddressLine.Text());
+      } catch (const std::exception &E) {
+        AddressProblem = E.what();
+        return;
+      }
+      JoinAddress = AddressLine.Text();
+      NetworkMatchStarted();
+      break;
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "engine/KeltoEngine.h"
 #include "replay/ReplayFile.h"
+#include "world/LineEntry.h"
 
 class TBall;
 class TWall;
@@ -143,6 +144,29 @@ class TSystem : public TBasicSystem {
   int SoleView = -1;
   // The menu offers "TWO PLAYERS" (set by the game window, which knows the player's history).
   void OfferMatch(bool Offer);
+  // Matches over the network from the menu: "NETWORK", with "HOST GAME" and "JOIN GAME", is
+  // offered as "TWO PLAYERS" is, to a player who has played before, while OfferNetwork is
+  // set. The game window starts the matches: OnHostGame hosts one, OnJoinGame joins the
+  // address typed; either raises (with the message the player reads) when it cannot, which
+  // HOST GAME shows among the messages and JOIN GAME on its line. Once
+  // one has started, the point being played ends, the demo plays behind the match's titles
+  // and the menu is back at its top level for when the match is over.
+  void OfferNetwork(bool Offer);
+  std::function<void()> OnHostGame;
+  std::function<void(const std::string &Address)> OnJoinGame;
+  // The address "JOIN GAME" starts its line with: the last one joined (the game window keeps
+  // it across rebuilt systems and sessions; a match joined here sets it too).
+  std::string JoinAddress;
+  // "JOIN GAME": the address line over the dimmed scene, in place of the menu. Typed
+  // characters go to AddressKeyPress while it shows.
+  bool EnteringAddress = false;
+  TLineEntry AddressLine;
+  std::string AddressProblem;  // why the last Enter joined nothing; cleared by the next edit
+  void ShowAddressEntry();
+  // A typed character for the address line: Enter joins (what OnJoinGame raises becomes
+  // AddressProblem and the line stays), Escape returns to the menu, other characters edit.
+  void AddressKeyPress(char Key);
+  void DrawAddressEntry();
   // A running point is held: the game window stops advancing the world, the view is dimmed
   // and "PAUSED" shows. Only set while a point runs; every Restart clears it.
   bool Paused = false;
@@ -210,7 +234,8 @@ class TSystem : public TBasicSystem {
   // Adds or removes the menu entries that depend on the journal.
   void UpdateJournalEntries();
 
-  // Steering and the free camera take input: no point is held, no menu or console is shown.
+  // Steering and the free camera take input: no point is held, no menu, console or address
+  // line is shown.
   bool TakesPlayInput() const;
   // Nothing on screen moves: a point is held and no credits roll over it.
   bool Still() const;
@@ -243,7 +268,11 @@ class TSystem : public TBasicSystem {
   TglMenuItem *FContinueEntry = nullptr;  // null while the menu has none
   TglMenuItem *FRecordsEntry = nullptr;
   TglMenuItem *FMatchEntry = nullptr;
+  TglMenuItem *FNetworkEntry = nullptr;
   bool FOfferMatch = false;
+  bool FOfferNetwork = false;
+  // A match over the network has started from the menu (see OfferNetwork).
+  void NetworkMatchStarted();
   int64_t FPointFrames = 0;  // frame updates since the last Restart
   // Points count for the journal: one is attached, the player plays a point that the frame
   // updates moved (not one decided by hand), no replay runs.

@@ -27,6 +27,22 @@ const std::string PausedSubTextDefault = "Press P to continue";
 
 void TextColour(float Alpha) { glColor4f(1.0f, 0.9f, 1.0f, Alpha); }
 
+// The most characters on one of Text's lines (CR, LF or CR LF between them).
+size_t LongestLine(const std::string &Text) {
+  size_t Longest = 0, Line = 0;
+  for (char C : Text) {
+    Line = (C == '\r' || C == '\n') ? 0 : Line + 1;
+    Longest = std::max(Longest, Line);
+  }
+  return Longest;
+}
+
+// The scale at which Glyphs characters fit the 1.16 view units between the picture's edges,
+// Largest at most.
+float FittingScale(size_t Glyphs, float Largest) {
+  return Glyphs == 0 ? Largest : std::min(Largest, 1.16f / static_cast<float>(Glyphs));
+}
+
 }  // namespace
 
 const char *TSystem::CreditsText() {
@@ -85,18 +101,18 @@ void TSystem::DrawOverlay() {
 
   if (ShowingRecords) {
     DrawRecords();
+  } else if (EnteringAddress) {
+    DrawAddressEntry();
   } else if (!MenuShown) {
     // A point only pauses while it runs, when the title texts are empty.
     const std::string &Title = Paused ? PausedText : MessageText;
     const std::string Sub = Paused ? PausedSubText(GlobalControls != nullptr ? &GlobalControls->Bindings() : nullptr) : SubText;
     // Glyphs are one unit wide: a title longer than twelve of them (a match's) shrinks to
-    // stay within the 1.24 units the view spans.
-    size_t Longest = 0, Line = 0;
-    for (char C : Title) {
-      Line = (C == '\r' || C == '\n') ? 0 : Line + 1;
-      Longest = std::max(Longest, Line);
-    }
+    // stay within the 1.24 units the view spans, and so does a line below it longer than 24.
+    const size_t Longest = LongestLine(Title);
     const float TitleScale = Longest > 12 ? 1.2f / static_cast<float>(Longest) : 0.1f;
+    const size_t LongestSub = LongestLine(Sub);
+    const float SubScale = LongestSub > 24 ? 1.2f / static_cast<float>(LongestSub) : 0.05f;
     glLoadIdentity();
     glTranslatef(0, 0, -1);
     glScalef(TitleScale, TitleScale, 1);
@@ -104,8 +120,8 @@ void TSystem::DrawOverlay() {
     Font->DrawText(Title, 2, 0, 0, 2, Width, Height);
     glLoadIdentity();
     glTranslatef(0, 0, -1);
-    glScalef(0.05f, 0.05f, 1);
-    Font->DrawText(Sub, 2, 0, -1.5f, 2, Width, Height);
+    glScalef(SubScale, SubScale, 1);
+    Font->DrawText(Sub, 2, 0, -1.5f * 0.05f / SubScale, 2, Width, Height);
   }
 
   if (Executor->Active) {
@@ -184,4 +200,50 @@ void TSystem::DrawRecords() {
   glScalef(0.035f, 0.035f, 1);
   TextColour(0.8f);
   Font->DrawText("Press Escape to return", 2, 0, 0, 2, Width, Height);
+}
+
+void TSystem::DrawAddressEntry() {
+  // Dimmed like the records, so the line reads over any scene.
+  DrawTintQuad({0.0f, 0.0f, 0.0f, 0.6f});
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  float Width = 0, Height = 0;
+  glLoadIdentity();
+  glTranslatef(0, 0.2f, -1);
+  glScalef(0.06f, 0.06f, 1);
+  TextColour(1);
+  Font->DrawText("JOIN GAME", 2, 0, 0, 2, Width, Height);
+  glLoadIdentity();
+  glTranslatef(0, 0.1f, -1);
+  glScalef(0.035f, 0.035f, 1);
+  TextColour(0.8f);
+  Font->DrawText("Address or name of the host", 2, 0, 0, 2, Width, Height);
+
+  // The line and its cursor, centred together; a line too long for the picture at the
+  // smallest size shows its end, where the cursor is.
+  constexpr size_t MostShown = 39;
+  const std::string &Text = AddressLine.Text();
+  const std::string Shown = Text.size() > MostShown ? Text.substr(Text.size() - MostShown) : Text;
+  const float Scale = FittingScale(Shown.size() + 1, 0.05f);
+  glLoadIdentity();
+  glTranslatef(-0.5f * Scale * static_cast<float>(Shown.size() + 1), 0, -1);
+  glScalef(Scale, Scale, 1);
+  TextColour(1);
+  Font->DrawText(Shown, 1, 0, 0, 2, Width, Height);
+  TextColour((std::cos(FadePhase) + 1) * 0.5f);  // the cursor blinks with the phase
+  Font->DrawText("_", 1, static_cast<float>(Shown.size()), 0, 2, Width, Height);
+
+  if (!AddressProblem.empty()) {
+    glLoadIdentity();
+    glTranslatef(0, -0.1f, -1);
+    const float ProblemScale = FittingScale(AddressProblem.size(), 0.035f);
+    glScalef(ProblemScale, ProblemScale, 1);
+    TextColour(1);
+    Font->DrawText(AddressProblem, 2, 0, 0, 2, Width, Height);
+  }
+  glLoadIdentity();
+  glTranslatef(0, -0.37f, -1);
+  glScalef(0.035f, 0.035f, 1);
+  TextColour(0.8f);
+  Font->DrawText("Enter joins, Escape returns", 2, 0, 0, 2, Width, Height);
 }

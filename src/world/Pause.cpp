@@ -28,6 +28,6 @@ void TSystem::Advance(float DeltaTime) {
   if (ShowingCredits && CreditsTime >= CreditsLength) EndCredits();
 }
 
-bool TSystem::TakesPlayInput() const { return !Paused && !MenuShown && !Executor->Active; }
+bool TSystem::TakesPlayInput() const { return !Paused && !MenuShown && !Executor->Active && !EnteringAddress; }
 
 bool TSystem::Still() const { return Paused && !ShowingCredits; }

@@ -162,6 +162,43 @@ TEST_F(KeysTest, CharacterCOpensTheConsoleEvenOverTheMenu) {
 
 // The letter keys fly the camera by one step per frame, only while the camera does not
 // follow the play by itself and no menu or console takes the keyboard.
+// JOIN GAME's address line takes the keys that would otherwise open the console, pause,
+// steer or start a game; a refused address stays on it; Escape returns to the menu.
+TEST_F(KeysTest, TheAddressLineTakesEveryKeyUntilEscape) {
+  const auto Press = [](uint32_t Key, char Typed) {
+    Send(WM_KEYDOWN, Key);
+    if (Typed != 0) Type(std::string(1, Typed));
+    Send(WM_KEYUP, Key);
+  };
+  S().Restart(false);  // a point runs behind the line
+  S().MenuShown = false;
+  S().ShowAddressEntry();
+  S().AddressLine.SetText("");
+  Press('C', 'c');
+  Press('P', 'p');
+  Send(WM_KEYDOWN, VK_LEFT);
+  Screen->ProcessKeys();
+  Send(WM_KEYUP, VK_LEFT);
+  EXPECT_FALSE(S().Executor->Active) << "a typed c opens no console";
+  EXPECT_FALSE(S().Paused) << "P holds no point";
+  EXPECT_FALSE(Screen->FrameInput.Paddles[0].Steered) << "no steering";
+  S().Restart(true);
+  Press(VK_SPACE, ' ');
+  EXPECT_TRUE(S().DemoMode) << "Space starts no game";
+  Type("..x");
+  EXPECT_EQ(S().AddressLine.Text(), "cp..x");
+  EXPECT_TRUE(S().EnteringAddress);
+
+  Press(VK_RETURN, '\r');
+  EXPECT_TRUE(S().EnteringAddress);
+  EXPECT_EQ(S().AddressProblem.rfind("Not an address: ", 0), 0u) << S().AddressProblem;
+  EXPECT_EQ(Screen->Net, nullptr);
+  Press(VK_ESCAPE, '\x1b');
+  EXPECT_FALSE(S().EnteringAddress);
+  EXPECT_TRUE(S().MenuShown);
+  EXPECT_FALSE(S().Executor->Active);
+}
+
 TEST_F(KeysTest, LetterKeysFlyTheFreeCameraOnly) {
   const auto Turned = [](const TVector3 &Axis, float Angle, const TVector3 &V) {
     return Vec3Transform3(V, Mat3Rotation(Axis, Angle));

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# End to end, as two players who start a match over the network from the menu on this machine
+# (127.0.0.1 only). A player who has played before finds NETWORK in the menu. The joiner first
+# types the address of a port where nobody listens: "Connecting to ..." shows, then another
+# title ("No game answered"), then the menu. One game chooses HOST GAME and shows that it
+# waits on the default port; the other chooses JOIN GAME again, finds the last address on the
+# line, replaces it with 127.0.0.1 and presses Enter: the host's waiting title goes, the
+# match runs. The joiner's Escape gives the host "The other player left", then its menu.
+# Exits 77 (skipped) when the default port is taken on this machine.
+# Usage: NetworkMenuEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
+# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
+set -u
+. "$(dirname "$0")/../support/e2e.sh"
+. "$(dirname "$0")/../support/play.sh"
+game=$1
+jpid=""
+keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
+trap 'keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; [ -n "$jpid" ] && kill -9 $jpid 2>/dev/null; rm -rf "$work"' EXIT
+
+default_port=27183
+if ss -Hlun "sport = :$default_port" | grep -q .; then
+  echo "SKIP: UDP port $default_port is taken on this machine"
+  exit 77
+fi
+# Two 480 x 320 windows (the stored "WinOptions" stream), no mouse steering, and a level
+# reached before, so that the menu offers NETWORK.
+setup() {
+  mkdir -p "$1/Quiltmark/Kelto3D" "$2/Quiltmark/Kelto3D"
+  echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03e00106 \
+    48656967 68740340 010000 | tr -d ' ' | xxd -r -p >"$1/Quiltmark/Kelto3D/WinOptions"
+  printf 'MouseSensitivity=0\n' >"$1/Quiltmark/Kelto3D/Controls.ini"
+  printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$2/Quiltmark/Kelto3D/Progress"
+}
+setup "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+setup "$work/config2" "$work/data2"
+# A UDP port nobody listens on at the moment.
+silent=""
+for candidate in $(shuf -i 20000-60000 -n 50); do
+  ss -Hlun "sport = :$candidate" | grep -q . || { silent=$candidate; break; }
+done
+[ -n "$silent" ] || fail "no free UDP port found"
+
+# The window captioned Kelto3D of the program with process id $1 that is not window $2.
+window_of() {
+  local w=""
+  for _ in $(seq 1 300); do
+    w=$(xdotool search --name '^Kelto3D$' 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+shot() { import -window "$1" "$work/$2.png" || fail "no screenshot $2"; }
+# Keys and text go to the window with the focus, as a player's do.
+keys() { local w=$1; shift; xdotool windowfocus --sync "$w"; xdotool key --delay 120 "$@"; }
+typed() { xdotool windowfocus --sync "$1"; xdotool type --delay 80 "$2"; }
+# Per cent of a band across the picture in the title text's colour, $2 pixels from the
+# centre of a 480 x 320 picture: the title (and the address line) stand at -20, the line
+# below the title at +15.
+band() {
+  convert "$work/$1.png" -gravity center -crop "90%x7%+0$2" +repage -fuzz 4% -fill white -opaque 'rgb(255,230,255)' \
+    -fill black +opaque white -format '%[fx:mean*100]' info:
+}
+
+"$game" >"$log" 2>&1 &
+pid=$!
+host=$(window_of $pid) || fail "the host's window did not appear"
+xdotool windowmove "$host" 0 0
+XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 "$game" >"$work/joiner.log" 2>&1 &
+jpid=$!
+joiner=$(window_of $jpid "$host") || { cat "$work/joiner.log"; fail "the joiner's window did not appear"; }
+xdotool windowmove "$joiner" 520 0
+sleep 2
+shot "$joiner" menu
+
+# CONTINUE LEVEL 2, NEW GAME, TWO PLAYERS, NETWORK: HOST GAME, JOIN GAME.
+keys "$joiner" Down Down Down Return Down Return
+sleep 0.5
+shot "$joiner" line
+typed "$joiner" "127.0.0.1:$silent"
+sleep 0.3
+shot "$joiner" typed
+keys "$joiner" Return
+sleep 1.5
+shot "$joiner" connecting
+e2e_above "$(band connecting +15)" 1 || fail "the joiner did not show that it connects"
+# Nobody answers for 5 s; the title says so for 3 s, then the menu returns.
+answered=""
+for _ in $(seq 1 20); do
+  sleep 0.5
+  shot "$joiner" no_answer
+  # "No game answered" has no line below it.
+  e2e_above "$(band no_answer -20)" 1 && e2e_above 0.5 "$(band no_answer +15)" && { answered=yes; break; }
+done
+[ -n "$answered" ] || fail "no title without a line below followed \"Connecting to ...\" within 10 s"
+sleep 3.5
+shot "$joiner" menu_again
+e2e_above "$(e2e_title menu_again)" 0.5 && fail "the joiner's title stayed instead of the menu"
+kill -0 $jpid 2>/dev/null || fail "the joiner ended after nobody answered"
+
+keys "$host" Down Down Down Return Return  # NETWORK, HOST GAME
+sleep 1.5
+shot "$host" waiting
+e2e_above "$(e2e_title waiting)" 0.5 || fail "the host did not show that it waits"
+
+# The menu is back at its top with NETWORK selected; the line starts with the last address.
+keys "$joiner" Return Down Return
+sleep 0.3
+shot "$joiner" prefilled
+awk -v t="$(band typed -20)" -v p="$(band prefilled -20)" 'BEGIN { exit !(t > 1 && p > t * 0.7) }' ||
+  fail "JOIN GAME did not start from the last address"
+keys "$joiner" $(for _ in $(seq 1 16); do echo BackSpace; done)
+typed "$joiner" 127.0.0.1
+keys "$joiner" Return
+sleep 4
+shot "$host" host_play
+shot "$joiner" join_play
+e2e_above 0.5 "$(e2e_title host_play)" || fail "the host still waits: the joiner did not reach its match"
+kill -0 $pid 2>/dev/null || fail "the host ended"
+
+keys "$joiner" Escape
+sleep 1
+shot "$host" host_left_msg
+sleep 4
+shot "$host" host_menu
+e2e_above "$(e2e_title host_left_msg)" 0.5 || fail "the host did not show that the other player left"
+e2e_above "$(e2e_title host_menu)" 0.5 && fail "the host's title stayed instead of the menu"
+echo "PASS: from the menu a join to a silent port gave its title and the menu back; HOST GAME waited on port" \
+  "$default_port, JOIN GAME with 127.0.0.1 started the match; the joiner's Escape gave the host its menu back"

@@ -1,0 +1,271 @@
+// The menu's way to a match over the network: "NETWORK" with "HOST GAME" and "JOIN GAME"
+// only for a player who has played before, the address line's editing, and what the game
+// system does when the game window starts a match or refuses one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "GLTestWindow.h"
+#include "engine/KeltoEngine.h"
+#include "replay/FrameInput.h"
+#include "sound/SoundSystem.h"
+#include "world/GameJournal.h"
+#include "world/KeltoSystems.h"
+#include "world/LineEntry.h"
+#include "world/OutputMessages.h"
+#include "world/glMenu.h"
+
+namespace {
+
+using TResult = TLineEntry::TResult;
+
+class TSilentSound : public TSoundSystem {
+ public:
+  void PlaySound(const std::string &) override {}
+};
+
+TEST(LineEntryTest, TypedCharactersEditTheLine) {
+  struct Case {
+    const char *Start;
+    std::string Typed;
+    const char *Text;
+    TResult Last;
+  };
+  const Case Cases[] = {
+      {"", "127.0.0.1", "127.0.0.1", TResult::Edited},
+      {"", "[::1]:27183", "[::1]:27183", TResult::Edited},
+      {"", "Game-Host.example", "Game-Host.example", TResult::Edited},
+      {"abc", "\b", "ab", TResult::Edited},
+      {"a", "\b\b", "", TResult::Ignored},
+      {"", "\b", "", TResult::Ignored},
+      {"host", " ", "host", TResult::Ignored},
+      {"host", "/", "host", TResult::Ignored},
+      {"host", "@", "host", TResult::Ignored},
+      {"host", "_", "host", TResult::Ignored},
+      {"host", "\t", "host", TResult::Ignored},
+      {"host", "\xe9", "host", TResult::Ignored},  // a Windows-1252 letter
+      {"host", std::string(1, '\0'), "host", TResult::Ignored},
+      {"host", "\r", "host", TResult::Submit},
+      {"host", "\n", "host", TResult::Submit},
+      {"host", "\x1b", "host", TResult::Cancel},
+      {"ho", "st\x1b", "host", TResult::Cancel},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(std::string("\"") + C.Start + "\" then \"" + C.Typed + "\"");
+    TLineEntry Line;
+    Line.SetText(C.Start);
+    TResult Last = TResult::Ignored;
+    for (char Key : C.Typed) Last = Line.KeyPress(Key);
+    EXPECT_EQ(Line.Text(), C.Text);
+    EXPECT_EQ(Last, C.Last);
+  }
+}
+
+TEST(LineEntryTest, TheLineHoldsAtMostItsLength) {
+  TLineEntry Line;
+  for (size_t i = 0; i < TLineEntry::MaxLength; ++i) ASSERT_EQ(Line.KeyPress('a'), TResult::Edited);
+  EXPECT_EQ(Line.KeyPress('b'), TResult::Ignored);
+  EXPECT_EQ(Line.Text(), std::string(TLineEntry::MaxLength, 'a'));
+  EXPECT_EQ(Line.KeyPress('\b'), TResult::Edited);
+  EXPECT_EQ(Line.KeyPress('b'), TResult::Edited);
+  EXPECT_EQ(Line.Text().back(), 'b');
+}
+
+TEST(LineEntryTest, AStoredTextKeepsOnlyWhatCouldBeTyped) {
+  TLineEntry Line;
+  Line.SetText("  10.0.0.7\r\n\x01\xff/x");
+  EXPECT_EQ(Line.Text(), "10.0.0.7x");
+  Line.SetText(std::string(1000, '9'));
+  EXPECT_EQ(Line.Text(), std::string(TLineEntry::MaxLength, '9'));
+}
+
+class NetworkMenuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static std::string Config = std::filesystem::temp_directory_path() / "kelto-network-menu-test-config";
+    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Window = new TGLTestWindow(320, 240);
+    Callback = new TKeltoCallback;
+    System = new TSystem(Callback);
+    System->Sound = std::make_unique<TSilentSound>();
+  }
+  static void TearDownTestSuite() {
+    delete System;
+    delete Callback;
+    delete Window;
+  }
+  void SetUp() override {
+    Folder = std::filesystem::temp_directory_path() / ("kelto-network-menu-test-" + std::to_string(getpid()));
+    std::filesystem::remove_all(Folder);
+    Journal = std::make_unique<TGameJournal>(Folder);
+    TSystem &S = *System;
+    S.OnHostGame = [this] {
+      ++Hosted;
+      if (!HostRefusal.empty()) throw std::runtime_error(HostRefusal);
+    };
+    S.OnJoinGame = [this](const std::string &Address) {
+      Joined.push_back(Address);
+      if (!JoinRefusal.empty()) throw std::runtime_error(JoinRefusal);
+    };
+    S.JoinAddress.clear();
+    S.EnteringAddress = false;
+    S.AttachJournal(Journal.get());
+    S.OfferMatch(true);
+    S.OfferNetwork(true);
+    S.NewGame();
+    S.Restart(true);
+    S.MenuShown = true;
+    S.Menu->Current = S.Menu->Root.get();
+  }
+  void TearDown() override {
+    TSystem &S = *System;
+    S.AttachJournal(nullptr);
+    S.OfferMatch(false);
+    S.OfferNetwork(false);
+    S.OnHostGame = nullptr;
+    S.OnJoinGame = nullptr;
+    Journal.reset();
+    std::filesystem::remove_all(Folder);
+  }
+  static std::vector<std::string> Captions(const TglMenuItem &Level) {
+    std::vector<std::string> List;
+    for (int i = 0; i < Level.Count(); ++i) List.push_back(Level.Item(i).Caption);
+    return List;
+  }
+  // A point of a one-player game played and lost: the journal has something to continue.
+  void PlayAPoint() {
+    TSystem &S = *System;
+    S.NewGame();
+    for (int i = 0; i < 5; ++i) S.Advance(TFrameInput{10, {}});
+    S.RoundLost();
+    S.Restart(true);
+    S.MenuShown = true;
+  }
+  // Chooses the root's entry named Caption, then its child named Child.
+  void Choose(const std::string &Caption, const std::string &Child) {
+    TSystem &S = *System;
+    for (const std::string &Name : {Caption, Child}) {
+      const std::vector<std::string> List = Captions(*S.Menu->Current);
+      const auto At = std::find(List.begin(), List.end(), Name);
+      ASSERT_NE(At, List.end()) << Name;
+      S.Menu->Current->ItemIndex = static_cast<int>(At - List.begin());
+      S.Menu->ChooseSelected();
+    }
+  }
+  void Type(const std::string &Text) {
+    for (char Key : Text) System->AddressKeyPress(Key);
+  }
+
+  static TGLTestWindow *Window;
+  static TKeltoCallback *Callback;
+  static TSystem *System;
+  std::filesystem::path Folder;
+  std::unique_ptr<TGameJournal> Journal;
+  int Hosted = 0;
+  std::vector<std::string> Joined;
+  std::string HostRefusal, JoinRefusal;
+};
+
+TGLTestWindow *NetworkMenuTest::Window = nullptr;
+TKeltoCallback *NetworkMenuTest::Callback = nullptr;
+TSystem *NetworkMenuTest::System = nullptr;
+
+using TList = std::vector<std::string>;
+
+TEST_F(NetworkMenuTest, OfferedOnlyToAPlayerWhoHasPlayedBefore) {
+  TSystem &S = *System;
+  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"NEW GAME", "CREDITS", "QUIT"})) << "a first start";
+  PlayAPoint();
+  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "TWO PLAYERS", "NETWORK", "RECORDS", "CREDITS", "QUIT"}));
+  EXPECT_EQ(Captions(S.Menu->Root->Item(3)), (TList{"HOST GAME", "JOIN GAME"}));
+  S.OfferMatch(false);
+  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "NETWORK", "RECORDS", "CREDITS", "QUIT"}));
+  S.OfferMatch(true);
+  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "TWO PLAYERS", "NETWORK", "RECORDS", "CREDITS", "QUIT"}));
+
+  // Withdrawn while its level is on screen: the menu goes back to its top.
+  S.Menu->Root->ItemIndex = 3;
+  S.Menu->ChooseSelected();
+  EXPECT_EQ(Captions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
+  S.OfferNetwork(false);
+  EXPECT_EQ(S.Menu->Current, S.Menu->Root.get());
+  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "TWO PLAYERS", "RECORDS", "CREDITS", "QUIT"}));
+  EXPECT_EQ(Hosted, 0);
+  EXPECT_TRUE(Joined.empty());
+}
+
+TEST_F(NetworkMenuTest, HostGameLeavesThePointForTheDemoAndTheMenuAtItsTop) {
+  TSystem &S = *System;
+  PlayAPoint();
+  S.ContinueGame();
+  ASSERT_TRUE(S.PointRunning());
+  S.MenuShown = true;  // Escape during the point
+
+  // A port that is taken: the refusal is the newest message, the point and menu stay.
+  HostRefusal = "Could not open a network port";
+  Choose("NETWORK", "HOST GAME");
+  EXPECT_EQ(Hosted, 1);
+  ASSERT_GT(S.Messages->MessageCount(), 0);
+  EXPECT_EQ(S.Messages->GetMessage(0), "Could not open a network port");
+  EXPECT_TRUE(S.MenuShown);
+  EXPECT_TRUE(S.PointRunning());
+  EXPECT_EQ(Captions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
+
+  HostRefusal.clear();
+  S.Menu->ChooseSelected();
+  EXPECT_EQ(Hosted, 2);
+  EXPECT_FALSE(S.MenuShown);
+  EXPECT_TRUE(S.DemoMode) << "the one-player point is over; the demo plays behind the waiting title";
+  EXPECT_FALSE(S.TwoPlayers);
+  EXPECT_EQ(S.Menu->Current, S.Menu->Root.get());
+}
+
+TEST_F(NetworkMenuTest, JoinGameTakesAnAddressAndKeepsItsRefusalOnTheLine) {
+  TSystem &S = *System;
+  PlayAPoint();
+  S.JoinAddress = "192.168.1.20";
+  Choose("NETWORK", "JOIN GAME");
+  EXPECT_TRUE(S.EnteringAddress);
+  EXPECT_FALSE(S.MenuShown);
+  EXPECT_FALSE(S.TakesPlayInput()) << "keys go to the line, not to steering";
+  EXPECT_EQ(S.AddressLine.Text(), "192.168.1.20") << "the last address comes first";
+
+  JoinRefusal = "Unknown host: nosuchhost";
+  Type("\b\b\b\b\b\b\b\b\b\b\b\bno such host!\r");
+  EXPECT_EQ(Joined, (TList{"nosuchhost"}));
+  EXPECT_TRUE(S.EnteringAddress) << "a refused address stays to be corrected";
+  EXPECT_EQ(S.AddressProblem, "Unknown host: nosuchhost");
+  EXPECT_EQ(S.JoinAddress, "192.168.1.20");
+  Type("\b");
+  EXPECT_EQ(S.AddressProblem, "") << "an edit clears the refusal";
+
+  // Escape returns to the network entries; JOIN GAME again starts from the last address.
+  Type("\x1b");
+  EXPECT_FALSE(S.EnteringAddress);
+  EXPECT_TRUE(S.MenuShown);
+  EXPECT_EQ(Captions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
+  S.Menu->ChooseSelected();
+  EXPECT_EQ(S.AddressLine.Text(), "192.168.1.20");
+
+  JoinRefusal.clear();
+  Type("\b\b\b\b\b\b\b\b\b\b\b\b127.0.0.1:27200\r");
+  EXPECT_EQ(Joined.back(), "127.0.0.1:27200");
+  EXPECT_FALSE(S.EnteringAddress);
+  EXPECT_FALSE(S.MenuShown);
+  EXPECT_TRUE(S.DemoMode);
+  EXPECT_EQ(S.JoinAddress, "127.0.0.1:27200");
+  EXPECT_EQ(S.Menu->Current, S.Menu->Root.get());
+  Type("x\r");
+  EXPECT_EQ(Joined.size(), 2u) << "typing reaches no closed line";
+}
+
+}  // namespace
