@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "GLTestWindow.h"
+#include "TestGameSystem.h"
 #include "engine/KeltoEngine.h"
 #include "replay/FrameInput.h"
 #include "sound/SoundSystem.h"
@@ -26,11 +26,6 @@
 namespace {
 
 using TResult = TLineEntry::TResult;
-
-class TSilentSound : public TSoundSystem {
- public:
-  void PlaySound(const std::string &) override {}
-};
 
 TEST(LineEntryTest, TypedCharactersEditTheLine) {
   struct Case {
@@ -90,18 +85,12 @@ TEST(LineEntryTest, AStoredTextKeepsOnlyWhatCouldBeTyped) {
 class NetworkMenuTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static std::string Config = std::filesystem::temp_directory_path() / "kelto-network-menu-test-config";
-    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Window = new TGLTestWindow(320, 240);
-    Callback = new TKeltoCallback;
-    System = new TSystem(Callback);
-    System->Sound = std::make_unique<TSilentSound>();
+    Rig = new TTestGameSystem("kelto-network-menu-test-config", 320, 240, 1.5, true);
+    System = Rig->System.get();
   }
   static void TearDownTestSuite() {
-    delete System;
-    delete Callback;
-    delete Window;
+    delete Rig;
+    System = nullptr;
   }
   void SetUp() override {
     Folder = std::filesystem::temp_directory_path() / ("kelto-network-menu-test-" + std::to_string(getpid()));
@@ -165,8 +154,7 @@ class NetworkMenuTest : public ::testing::Test {
     for (char Key : Text) System->AddressKeyPress(Key);
   }
 
-  static TGLTestWindow *Window;
-  static TKeltoCallback *Callback;
+  static TTestGameSystem *Rig;
   static TSystem *System;
   std::filesystem::path Folder;
   std::unique_ptr<TGameJournal> Journal;
@@ -175,8 +163,7 @@ class NetworkMenuTest : public ::testing::Test {
   std::string HostRefusal, JoinRefusal;
 };
 
-TGLTestWindow *NetworkMenuTest::Window = nullptr;
-TKeltoCallback *NetworkMenuTest::Callback = nullptr;
+TTestGameSystem *NetworkMenuTest::Rig = nullptr;
 TSystem *NetworkMenuTest::System = nullptr;
 
 using TList = std::vector<std::string>;
