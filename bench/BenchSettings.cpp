@@ -113,12 +113,12 @@ TBenchSettings ParseBenchArguments(const std::vector<std::string> &Args) {
     } else if (SameText(Name, "sim-seconds")) {
       Seconds(Settings.SimSeconds);
       Settings.SimFrames = 0;
-    } else if (SameText(Name, "screens")) {
+    } else if (SameText(Name, "screens") || SameText(Name, "split")) {
       int32_t On = 0;
       if (!ParseSwitch(Value, On))
-        throw EConvertError(Format("'%.*s' is not a value of screens (on, off)", static_cast<int>(Value.size()),
-                                   Value.data()));
-      Settings.Screens = On != 0;
+        throw EConvertError(Format("'%.*s' is not a value of %s (on, off)", static_cast<int>(Value.size()),
+                                   Value.data(), SameText(Name, "split") ? "split" : "screens"));
+      (SameText(Name, "split") ? Settings.Split : Settings.Screens) = On != 0;
     } else if (SameText(Name, "Sound")) {
       int32_t On = 0;
       if (!ParseSwitch(Value, On))
@@ -134,6 +134,7 @@ TBenchSettings ParseBenchArguments(const std::vector<std::string> &Args) {
       throw EConvertError(Format("Unknown setting '%.*s'", static_cast<int>(Name.size()), Name.data()));
     }
   }
+  if (Settings.Screens && Settings.Split) throw EConvertError("--screens=on and --split=on are separate runs");
   return Settings;
 }
 
@@ -148,7 +149,7 @@ void ApplyOptionAssignments(const std::vector<TOptionAssignment> &Assignments, T
 
 const char *BenchUsage() {
   return "usage: Kelto3DBench [--frames=N | --seconds=S] [--repeat=N] [--sim-frames=N | --sim-seconds=S]\n"
-         "                    [--screens=on] [Name=Value ...]\n"
+         "                    [--screens=on | --split=on] [Name=Value ...]\n"
          "Measures the game on this machine: the bare frame of its window, demo frames behind the\n"
          "menu, frames without the menu, the simulation alone, start-up and peak memory.\n"
          "Each frame measure runs --seconds (default 2) or --frames, --repeat times (default 3);\n"
@@ -161,5 +162,7 @@ const char *BenchUsage() {
          "--screens=on measures only the frames without the menu three ways, side by side: in a\n"
          "window of Width x Height, fullscreen at the desktop's mode drawing Width x Height and\n"
          "scaling it, and fullscreen drawing at the desktop's own size.\n"
+         "--split=on measures only the frames without the menu of one player and of a two-player\n"
+         "match split between both ends (the demo's point, drawn as a match draws it), alternating.\n"
          "Output: one line per measure, 'name value unit'.\n";
 }

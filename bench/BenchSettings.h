@@ -2,7 +2,7 @@
 // options (by their published names) that the measured game starts with.
 //
 //   Kelto3DBench [--frames=N | --seconds=S] [--repeat=N] [--sim-frames=N | --sim-seconds=S]
-//                [--screens=on] [Name=Value ...]
+//                [--screens=on | --split=on] [Name=Value ...]
 //
 // Name is a published property of the rendering and sound options (ModelDetail,
 // TextureFiltering, Shadows, StencilShadows, SoundEnabled, MusicEnabled, ShowFrameRate) or
@@ -41,6 +41,9 @@ struct TBenchSettings {
   // reaches the screen (a window, fullscreen scaled from the stored size, fullscreen at the
   // desktop's size), side by side in one run.
   bool Screens = false;
+  // --split=on: instead of the measures above, the frames without the menu of the one-player
+  // picture and of a two-player match's split picture, alternating, in one run.
+  bool Split = false;
 
   static constexpr int32_t MinFrames = 3;
 };

@@ -95,6 +95,21 @@ TEST_F(BenchSettings, ScreensIsASwitchOffByDefault) {
   EXPECT_TRUE(ParseBenchArguments({"--screens=on"}).Options.empty()) << "not a game option";
 }
 
+TEST_F(BenchSettings, SplitIsASwitchOffByDefaultAndRunsAlone) {
+  EXPECT_FALSE(ParseBenchArguments({}).Split);
+  EXPECT_TRUE(ParseBenchArguments({"--split=on"}).Split);
+  EXPECT_FALSE(ParseBenchArguments({"--split=on", "--split=off"}).Split);
+  EXPECT_FALSE(ParseBenchArguments({"--split=on"}).Screens);
+  EXPECT_TRUE(ParseBenchArguments({"--split=on", "--screens=on", "--screens=off"}).Split);
+  EXPECT_TRUE(ParseBenchArguments({"--split=on"}).Options.empty()) << "not a game option";
+  try {
+    ParseBenchArguments({"--split=on", "--screens=on"});
+    ADD_FAILURE() << "accepted both";
+  } catch (const EConvertError &E) {
+    EXPECT_EQ(std::string(E.what()), "--screens=on and --split=on are separate runs");
+  }
+}
+
 TEST_F(BenchSettings, BadArgumentsAreRefusedWithTheirReason) {
   struct TCase {
     std::string Arg;
@@ -117,6 +132,7 @@ TEST_F(BenchSettings, BadArgumentsAreRefusedWithTheirReason) {
       {"Width=wide", "'wide' is not a value of Width (a whole number)"},
       {"Sound=loud", "'loud' is not a value of Sound (on, off)"},
       {"--screens=all", "'all' is not a value of screens (on, off)"},
+      {"--split=2", "'2' is not a value of split (on, off)"},
       {"Name=x", "Unknown setting 'Name'"},  // published, but not an option
       {"Tag=1", "Unknown setting 'Tag'"},
       {"Fog=on", "Unknown setting 'Fog'"},   // a console property, not an option

@@ -430,6 +430,55 @@ void MeasureScreens(const TBenchSettings &Settings, const std::string &OptionTex
   if (GameMessages > 0) throw EInvalidOperation(Format("The game reported %d messages (above)", GameMessages));
 }
 
+// The frames without the menu of one player against those of a two-player match, split
+// between both ends, alternating in each round (the first measure of a round swaps from
+// round to round, so that a drift in the machine's load hits both alike). Both draw the
+// demo's running point, the computer steering both paddles: the match's frames are the
+// same point drawn as a match draws it, so the two differ only in the picture.
+void MeasureSplit(const TBenchSettings &Settings, const std::string &OptionText) {
+  std::printf("# Kelto3DBench %s split:%s\n", KELTO_VERSION, OptionText.c_str());
+  auto Screen = std::make_unique<TKeltoScreen>();
+  ShowWindow(Screen->Handle());
+  GlobalSystem->MenuShown = false;
+  GlobalSystem->Executor->Active = false;
+  for (bool Match : {false, true}) {  // every texture and list used once, both ways
+    GlobalSystem->TwoPlayers = Match;
+    for (int F = 0; F < 5; ++F) Screen->Idle();
+  }
+  glFinish();
+  int Width = 0, Height = 0;
+  Screen->Handle()->GetClientSize(Width, Height);
+  std::printf("# drawable %dx%d, the match %s\n", Width, Height,
+              Width >= 2 * Height ? "side by side" : "one half above the other");
+
+  std::vector<double> One, Match, OneCpu, MatchCpu, Ratio;
+  int GameMessages = 0;
+  for (int32_t Round = 0; Round < Settings.Repeat; ++Round) {
+    TFrameRate Rates[2];
+    for (int Turn = 0; Turn < 2; ++Turn) {
+      const int Which = (Turn + Round) % 2;  // 0 one player, 1 the match
+      GlobalSystem->TwoPlayers = Which == 1;
+      Rates[Which] = RunGameFrames(*Screen, Settings);
+      GameMessages += ReportGameMessages(Which == 1 ? "the split match" : "the one-player frames");
+      // The demo's own ends of a point keep both; anything else would time another picture.
+      if (GlobalSystem->TwoPlayers != (Which == 1) || GlobalSystem->MenuShown || !GlobalSystem->DemoMode)
+        throw EInvalidOperation("The game left the measured picture during the run");
+    }
+    GlobalSystem->TwoPlayers = false;
+    One.push_back(Rates[0].Fps);
+    Match.push_back(Rates[1].Fps);
+    OneCpu.push_back(Rates[0].CpuMs);
+    MatchCpu.push_back(Rates[1].CpuMs);
+    Ratio.push_back(Rates[1].Fps / Rates[0].Fps);
+  }
+  Print("split_one_player", Median(One), "fps");
+  Print("split_match", Median(Match), "fps");
+  Print("split_one_player_cpu", Median(OneCpu), "cpu_ms/frame");
+  Print("split_match_cpu", Median(MatchCpu), "cpu_ms/frame");
+  Print("split_match_ratio", Median(Ratio), "of_one_player");
+  if (GameMessages > 0) throw EInvalidOperation(Format("The game reported %d messages (above)", GameMessages));
+}
+
 }  // namespace
 
 // The game window builds its game system inside its own constructor. The bench is linked
@@ -468,6 +517,8 @@ int main(int argc, char **argv) {
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (Settings.Screens)
       MeasureScreens(Settings, OptionText);
+    else if (Settings.Split)
+      MeasureSplit(Settings, OptionText);
     else
       Measure(Settings, OptionText, SinceStart);
   } catch (const std::exception &E) {

@@ -110,8 +110,10 @@ std::vector<TInput> TBindings::DefaultInputs(TAction Action, TPart Part) {
     case TAction::CameraYawLeft: if (Keys) return {Key('S')}; return {};
     case TAction::CameraYawRight: if (Keys) return {Key('F')}; return {};
     case TAction::KeepReplay: if (Keys) return {Key(VK_F1 + 8)}; return {};  // F9
-    // Player two sits at the right of the same keyboard; controllers are not told apart,
-    // so player two's controller buttons are only what the player binds.
+    // Player two sits at the right of the same keyboard. Their controller buttons are only
+    // what the player binds: with two controllers in a match the second also steers player
+    // two with player one's steering buttons (shell/InputActions.cpp), and with one the
+    // D-pad is player one's.
     case TAction::P2SteerLeft: if (Keys) return {Key('J')}; return {};
     case TAction::P2SteerRight: if (Keys) return {Key('L')}; return {};
     case TAction::P2SteerUp: if (Keys) return {Key('I')}; return {};

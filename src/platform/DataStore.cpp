@@ -50,7 +50,11 @@ fs::path UserDataFolder() {
 bool WriteFileAtomically(const fs::path &Path, const std::vector<uint8_t> &Data, std::string &Error) {
   std::error_code Code;
   fs::create_directories(Path.parent_path(), Code);
-  std::string Temporary = (Path.parent_path() / ("." + Path.filename().string() + ".XXXXXX")).string();
+  // Appended rather than "." + name: GCC 12 at -O3 takes the latter for an overlapping copy.
+  std::string Name = ".";
+  Name += Path.filename().string();
+  Name += ".XXXXXX";
+  std::string Temporary = (Path.parent_path() / Name).string();
   TFd File(::mkstemp(Temporary.data()));
   if (File.Get() < 0) {
     Error = "cannot write in " + Path.parent_path().string() + ": " + std::strerror(errno);

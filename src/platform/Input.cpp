@@ -5,18 +5,29 @@
 #include "platform/Window.h"
 
 #include <algorithm>
-#include <map>
+#include <span>
+#include <vector>
 
 namespace {
 
-// Open controllers by SDL instance number; owned, closed by CloseGamepad.
-std::map<SDL_JoystickID, SDL_GameController *> Gamepads;
+// The open controllers, owned, in the order they were opened (the slots of Input.h);
+// closed by CloseGamepad.
+struct TOpenGamepad {
+  SDL_JoystickID Instance;
+  SDL_GameController *Controller;
+};
+std::vector<TOpenGamepad> Gamepads;
 bool GamepadsOn = false;
 
+std::vector<TOpenGamepad>::iterator FindGamepad(SDL_JoystickID Instance) {
+  return std::find_if(Gamepads.begin(), Gamepads.end(),
+                      [Instance](const TOpenGamepad &Open) { return Open.Instance == Instance; });
+}
+
 void CloseGamepad(SDL_JoystickID Instance) {
-  auto Found = Gamepads.find(Instance);
+  auto Found = FindGamepad(Instance);
   if (Found == Gamepads.end()) return;
-  SDL_GameControllerClose(Found->second);
+  SDL_GameControllerClose(Found->Controller);
   Gamepads.erase(Found);
 }
 
@@ -26,12 +37,19 @@ SDL_JoystickID OpenGamepad(int DeviceIndex) {
   SDL_GameController *Controller = SDL_GameControllerOpen(DeviceIndex);
   if (Controller == nullptr) return -1;
   const SDL_JoystickID Instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(Controller));
-  if (Gamepads.count(Instance) != 0) {
+  if (FindGamepad(Instance) != Gamepads.end()) {
     SDL_GameControllerClose(Controller);  // already open: SDL counted a second reference
     return -1;
   }
-  Gamepads[Instance] = Controller;
+  Gamepads.push_back({Instance, Controller});
   return Instance;
+}
+
+// The open controllers Slot stands for: all of them, one, or none.
+std::span<const TOpenGamepad> GamepadsIn(int Slot) {
+  if (Slot == AnyGamepad) return Gamepads;
+  if (Slot < 0 || static_cast<size_t>(Slot) >= Gamepads.size()) return {};
+  return std::span<const TOpenGamepad>(Gamepads).subspan(static_cast<size_t>(Slot), 1);
 }
 
 float AxisValue(SDL_GameController *Controller, SDL_GameControllerAxis Axis) {
@@ -53,7 +71,7 @@ bool MouseCaptured() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetRelativ
 bool EnableGamepads(bool Enable) {
   if (Enable == GamepadsOn) return true;
   if (!Enable) {
-    while (!Gamepads.empty()) CloseGamepad(Gamepads.begin()->first);
+    while (!Gamepads.empty()) CloseGamepad(Gamepads.back().Instance);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     GamepadsOn = false;
     return true;
@@ -74,13 +92,13 @@ bool CloseRemovedGamepad(SDL_JoystickID Instance) {
   return true;
 }
 
-bool GamepadOpen(SDL_JoystickID Instance) { return Gamepads.count(Instance) != 0; }
+bool GamepadOpen(SDL_JoystickID Instance) { return FindGamepad(Instance) != Gamepads.end(); }
 
 int GamepadCount() { return static_cast<int>(Gamepads.size()); }
 
-TGamepadState ReadGamepads() {
+TGamepadState ReadGamepads(int Slot) {
   TGamepadState State;
-  for (const auto &[Instance, Controller] : Gamepads) {
+  for (const auto &[Instance, Controller] : GamepadsIn(Slot)) {
     State.StickX += AxisValue(Controller, SDL_CONTROLLER_AXIS_LEFTX);
     State.StickY += AxisValue(Controller, SDL_CONTROLLER_AXIS_LEFTY);
     State.Up = State.Up || SDL_GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0;
@@ -93,9 +111,9 @@ TGamepadState ReadGamepads() {
   return State;
 }
 
-bool GamepadButtonHeld(uint32_t Button) {
+bool GamepadButtonHeld(uint32_t Button, int Slot) {
   if (Button >= gbOther) return false;
-  for (const auto &[Instance, Controller] : Gamepads)
+  for (const auto &[Instance, Controller] : GamepadsIn(Slot))
     if (SDL_GameControllerGetButton(Controller, SystemGamepadButton(Button)) != 0) return true;
   return false;
 }

@@ -23,15 +23,24 @@ bool EnableGamepads(bool Enable);
 bool GamepadsEnabled();
 int GamepadCount();  // controllers open now
 
-// The controllers' steering controls as they are now, all open controllers combined.
+// The open controllers are told apart by the order they were opened in: slot 0 is the one
+// open longest, slot 1 the next; when one is closed, those after it move up a slot.
+// AnyGamepad stands for every open controller combined.
+inline constexpr int AnyGamepad = -1;
+
+// A controller's steering controls as they are now.
 struct TGamepadState {
   float StickX = 0;  // left stick, -1 (left) to +1 (right), no dead zone applied
   float StickY = 0;  // left stick, -1 (up) to +1 (down)
   bool Up = false, Down = false, Left = false, Right = false;  // the D-pad
 };
-TGamepadState ReadGamepads();
-// True while any open controller holds Button (a TGamepadButton; gbOther is never held).
-bool GamepadButtonHeld(uint32_t Button);
+// The controls of the controller in Slot (all at rest when no controller fills it), or of
+// every open controller combined (AnyGamepad: the sticks added and held to -1..1, a D-pad
+// direction held when any holds it).
+TGamepadState ReadGamepads(int Slot = AnyGamepad);
+// True while the controller in Slot (any open controller for AnyGamepad) holds Button (a
+// TGamepadButton; gbOther is never held).
+bool GamepadButtonHeld(uint32_t Button, int Slot = AnyGamepad);
 
 
 // Asks the driver to show frames at the display's refresh (On) or at once. false where the

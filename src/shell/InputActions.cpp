@@ -59,6 +59,17 @@ TKeltoScreen::TActionSet TypedActions() {
   return Set;
 }
 
+// The stick's steering of the near paddle, added to V (units per ms).
+void AddStickSteering(TVector3 &V, const TGamepadState &G) {
+  const float SteerSpeed = TKeltoScreen::SteerSpeed;
+  const float Deflection = std::hypot(G.StickX, G.StickY);
+  if (Deflection > StickDeadZone) {
+    const float Gain = std::min(1.0f, (Deflection - StickDeadZone) / (1 - StickDeadZone)) / Deflection;
+    V.x += G.StickY * Gain * SteerSpeed;
+    V.y -= G.StickX * Gain * SteerSpeed;
+  }
+}
+
 // Turns A and B about Axis by Angle radians.
 void TurnPair(const TVector3 &Axis, float Angle, TVector3 &A, TVector3 &B) {
   const TMatrix3 R = Mat3Rotation(Axis, Angle);
@@ -75,7 +86,7 @@ TKeltoScreen::TActionSet TKeltoScreen::ActionsOf(const TInput &Input) const {
   return Actions;
 }
 
-bool TKeltoScreen::Held(TAction Action, TBindings::TPart Device) const {
+bool TKeltoScreen::Held(TAction Action, TBindings::TPart Device, int Pad) const {
   for (const TInput &Input : FControls->Bindings().Inputs(Action, Device)) {
     switch (Input.Kind) {
       case TInputKind::Key:
@@ -85,28 +96,39 @@ bool TKeltoScreen::Held(TAction Action, TBindings::TPart Device) const {
         if (Input.Code < MouseButtons.size() && MouseButtons[Input.Code]) return true;
         break;
       case TInputKind::Pad:
-        if (GamepadButtonHeld(Input.Code)) return true;
+        if (GamepadButtonHeld(Input.Code, Pad)) return true;
         break;
     }
   }
   return false;
 }
 
-void TKeltoScreen::AddHeldSteering(TVector3 &V, TBindings::TPart Device) const {
+void TKeltoScreen::AddHeldSteering(TVector3 &V, TBindings::TPart Device, int Pad) const {
   // Left is +y, down is +x: the paddle's plane seen from behind it.
-  if (Held(TAction::SteerLeft, Device)) V.y += SteerSpeed;
-  if (Held(TAction::SteerRight, Device)) V.y -= SteerSpeed;
-  if (Held(TAction::SteerDown, Device)) V.x += SteerSpeed;
-  if (Held(TAction::SteerUp, Device)) V.x -= SteerSpeed;
+  if (Held(TAction::SteerLeft, Device, Pad)) V.y += SteerSpeed;
+  if (Held(TAction::SteerRight, Device, Pad)) V.y -= SteerSpeed;
+  if (Held(TAction::SteerDown, Device, Pad)) V.x += SteerSpeed;
+  if (Held(TAction::SteerUp, Device, Pad)) V.x -= SteerSpeed;
 }
 
-void TKeltoScreen::AddPlayerTwoSteering(TVector3 &V) const {
+void TKeltoScreen::AddPlayerTwoSteering(TVector3 &V, bool OwnPad) const {
+  constexpr int PlayerTwoPad = 1;
   for (TBindings::TPart Device : {TBindings::KeysPart, TBindings::PadPart}) {
     if (Device == TBindings::PadPart && GamepadCount() == 0) break;
-    if (Held(TAction::P2SteerLeft, Device)) V.y -= SteerSpeed;
-    if (Held(TAction::P2SteerRight, Device)) V.y += SteerSpeed;
-    if (Held(TAction::P2SteerDown, Device)) V.x += SteerSpeed;
-    if (Held(TAction::P2SteerUp, Device)) V.x -= SteerSpeed;
+    const int Pad = OwnPad ? PlayerTwoPad : AnyGamepad;
+    if (Held(TAction::P2SteerLeft, Device, Pad)) V.y -= SteerSpeed;
+    if (Held(TAction::P2SteerRight, Device, Pad)) V.y += SteerSpeed;
+    if (Held(TAction::P2SteerDown, Device, Pad)) V.x += SteerSpeed;
+    if (Held(TAction::P2SteerUp, Device, Pad)) V.x -= SteerSpeed;
+  }
+  if (OwnPad) {
+    // Player one's stick and steering buttons on player two's controller, seen from the far
+    // end: left and right swap, up and down stay.
+    TVector3 Own{0, 0, 0};
+    AddStickSteering(Own, ReadGamepads(PlayerTwoPad));
+    AddHeldSteering(Own, TBindings::PadPart, PlayerTwoPad);
+    V.x += Own.x;
+    V.y -= Own.y;
   }
   V.x = std::clamp(V.x, -SteerSpeed, SteerSpeed);
   V.y = std::clamp(V.y, -SteerSpeed, SteerSpeed);
@@ -132,13 +154,15 @@ void TKeltoScreen::ProcessKeys() {
   }
 
   if (S.RoundState == 0 && !S.DemoMode) {
+    // In a match with two controllers the first steers player one, the second player two.
+    const bool PadEach = S.TwoPlayers && GamepadCount() >= 2;
     TVector3 V{0, 0, 0};
     AddHeldSteering(V, TBindings::KeysPart);
-    AddSteering(V);
+    AddSteering(V, PadEach ? 0 : AnyGamepad);
     FrameInput.Paddles[0] = {true, V.x, V.y};
     if (S.TwoPlayers) {
       TVector3 V2{0, 0, 0};
-      AddPlayerTwoSteering(V2);
+      AddPlayerTwoSteering(V2, PadEach);
       FrameInput.Paddles[1] = {true, V2.x, V2.y};
     }
     S.ApplySteering(FrameInput);
@@ -157,7 +181,7 @@ void TKeltoScreen::ProcessKeys() {
   if (HeldAny(TAction::CameraYawRight)) TurnPair(C.Up, CameraTurn, C.Back, C.Right);
 }
 
-void TKeltoScreen::AddSteering(TVector3 &V) {
+void TKeltoScreen::AddSteering(TVector3 &V, int Pad) {
   // The mouse leads, the paddle follows as fast as the keys move it: right is -y, down is
   // +x, as for the cursor keys. Motion the paddle cannot follow at once is caught up with
   // over the next frames.
@@ -176,14 +200,8 @@ void TKeltoScreen::AddSteering(TVector3 &V) {
   }
 
   if (GamepadCount() > 0) {
-    const TGamepadState G = ReadGamepads();
-    const float Deflection = std::hypot(G.StickX, G.StickY);
-    if (Deflection > StickDeadZone) {
-      const float Gain = std::min(1.0f, (Deflection - StickDeadZone) / (1 - StickDeadZone)) / Deflection;
-      V.x += G.StickY * Gain * SteerSpeed;
-      V.y -= G.StickX * Gain * SteerSpeed;
-    }
-    AddHeldSteering(V, TBindings::PadPart);
+    AddStickSteering(V, ReadGamepads(Pad));
+    AddHeldSteering(V, TBindings::PadPart, Pad);
   }
   // Every device together is no faster than the cursor keys.
   V.x = std::clamp(V.x, -SteerSpeed, SteerSpeed);

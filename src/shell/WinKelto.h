@@ -30,6 +30,7 @@
 #include "net/NetPackets.h"
 #include "options/Bindings.h"
 #include "platform/FramePacer.h"
+#include "platform/Input.h"
 #include "platform/Messages.h"
 #include "replay/ReplayFile.h"
 #include "shell/GLScreens.h"
@@ -152,16 +153,20 @@ class TKeltoScreen : public TGLScreen {
   // over it, the window has the focus, mouse steering is on), releases it otherwise.
   void UpdateMouseCapture();
   // Paddle velocity from the mouse motion gathered since the last frame and from the
-  // controllers, added to V (units per ms); each component then held to the keys' limit.
-  void AddSteering(TVector3 &V);
+  // controllers (the one in slot Pad of platform/Input.h, or all), added to V (units per
+  // ms); each component then held to the keys' limit.
+  void AddSteering(TVector3 &V, int Pad = AnyGamepad);
   // Adds the keys' speed for each steering action that Device's inputs hold (keys and mouse
-  // buttons, or controller buttons).
-  void AddHeldSteering(TVector3 &V, TBindings::TPart Device) const;
-  // Player two's held steering of the far paddle in world terms: their view looks back
-  // along -z, so their left is the world's -y.
-  void AddPlayerTwoSteering(TVector3 &V) const;
-  // True while an input of Action's Device part is held.
-  bool Held(TAction Action, TBindings::TPart Device) const;
+  // buttons, or the buttons of the controller in slot Pad).
+  void AddHeldSteering(TVector3 &V, TBindings::TPart Device, int Pad = AnyGamepad) const;
+  // Player two's steering of the far paddle in world terms: their view looks back along -z,
+  // so their left is the world's -y. OwnPad: player two has the second controller, whose
+  // stick and player one's steering buttons steer as well, and only it gives player two's
+  // controller buttons; otherwise those buttons count on any controller.
+  void AddPlayerTwoSteering(TVector3 &V, bool OwnPad = false) const;
+  // True while an input of Action's Device part is held (controller buttons on the
+  // controller in slot Pad).
+  bool Held(TAction Action, TBindings::TPart Device, int Pad = AnyGamepad) const;
   // The actions Input is bound to now.
   using TActionSet = std::bitset<ActionCount>;
   TActionSet ActionsOf(const TInput &Input) const;

@@ -5,12 +5,14 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -336,38 +338,56 @@ TEST_F(InputTest, MinimisedGameDrawsNothingAndWaits) {
   EXPECT_FALSE(Screen->WindowMinimised);
 }
 
+// Plugs in a virtual controller with a standard layout (SDL's own order of buttons and
+// axes) and opens it for the test's hand on its controls.
+void AttachVirtualPad(uint16_t Product, const char *Name, int &Device, SDL_Joystick *&Joystick) {
+  SDL_VirtualJoystickDesc Desc{};
+  Desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  Desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  Desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  Desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  Desc.vendor_id = 0x1234;
+  Desc.product_id = Product;
+  Desc.name = Name;
+  Device = SDL_JoystickAttachVirtualEx(&Desc);
+  ASSERT_GE(Device, 0) << SDL_GetError();
+  char Guid[64];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(Device), Guid, sizeof Guid);
+  const std::string Mapping = std::string(Guid) + "," + Name +
+                              ",a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,leftstick:b7,"
+                              "rightstick:b8,leftshoulder:b9,rightshoulder:b10,dpup:b11,dpdown:b12,dpleft:b13,"
+                              "dpright:b14,leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,";
+  ASSERT_GE(SDL_GameControllerAddMapping(Mapping.c_str()), 0) << SDL_GetError();
+  Joystick = SDL_JoystickOpen(Device);
+  ASSERT_NE(Joystick, nullptr);
+}
+
+// Device is the index the controller had when it was plugged in; those plugged in after it
+// move down when an earlier one goes, so an open one is found by its instance.
+void DetachVirtualPad(int &Device, SDL_Joystick *&Joystick) {
+  if (Joystick != nullptr) {
+    const SDL_JoystickID Instance = SDL_JoystickInstanceID(Joystick);
+    for (int Index = 0; Index < SDL_NumJoysticks(); ++Index)
+      if (SDL_JoystickGetDeviceInstanceID(Index) == Instance) Device = Index;
+    SDL_JoystickClose(Joystick);
+  }
+  if (Device >= 0 && SDL_JoystickIsVirtual(Device)) SDL_JoystickDetachVirtual(Device);
+  Joystick = nullptr;
+  Device = -1;
+}
+
 // Controllers: a virtual one with a standard layout, plugged in while the game runs.
 class GamepadTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
     ASSERT_TRUE(GamepadsEnabled());
-    SDL_VirtualJoystickDesc Desc{};
-    Desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    Desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    Desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    Desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    Desc.vendor_id = 0x1234;
-    Desc.product_id = 0x5678;
-    Desc.name = "Kelto test pad";
-    Device = SDL_JoystickAttachVirtualEx(&Desc);
-    ASSERT_GE(Device, 0) << SDL_GetError();
-    // The layout: buttons and axes in SDL's own order.
-    char Guid[64];
-    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(Device), Guid, sizeof Guid);
-    const std::string Mapping = std::string(Guid) +
-                                ",Kelto test pad,a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,leftstick:b7,"
-                                "rightstick:b8,leftshoulder:b9,rightshoulder:b10,dpup:b11,dpdown:b12,dpleft:b13,"
-                                "dpright:b14,leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,";
-    ASSERT_GE(SDL_GameControllerAddMapping(Mapping.c_str()), 0) << SDL_GetError();
+    AttachVirtualPad(0x5678, "Kelto test pad", Device, Joystick);
     Pump();
     ASSERT_EQ(GamepadCount(), 1) << "plugged in while the game runs, it works at once";
-    Joystick = SDL_JoystickOpen(Device);
-    ASSERT_NE(Joystick, nullptr);
   }
   void TearDown() override {
-    if (Joystick != nullptr) SDL_JoystickClose(Joystick);
-    if (Device >= 0 && SDL_JoystickIsVirtual(Device)) SDL_JoystickDetachVirtual(Device);
+    DetachVirtualPad(Device, Joystick);
     Pump();
   }
   void Axis(int Index, float Deflection) {
@@ -463,6 +483,117 @@ TEST_F(GamepadTest, UnpluggingMidPointPauses) {
   Pump();
   EXPECT_EQ(GamepadCount(), 0);
   EXPECT_TRUE(S().Paused);
+}
+
+// Two controllers, player one's plugged in first. In a match each steers its own player's
+// paddle, player two's from the far end (left and right swapped); outside a match both
+// steer the near paddle together, as one controller does.
+class TwoGamepadsTest : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    ASSERT_TRUE(GamepadsEnabled());
+    for (size_t I = 0; I < 2; ++I) {
+      AttachVirtualPad(static_cast<uint16_t>(0x5680 + I), I == 0 ? "Kelto first pad" : "Kelto second pad",
+                       Devices[I], Joysticks[I]);
+      Pump();  // opened in this order
+    }
+    ASSERT_EQ(GamepadCount(), 2);
+  }
+  void TearDown() override {
+    S().TwoPlayers = false;
+    for (size_t I = 0; I < 2; ++I) DetachVirtualPad(Devices[I], Joysticks[I]);
+    Pump();
+  }
+  void StartMatch() {
+    S().NewMatch();
+    Screen->UpdateMouseCapture();
+    ASSERT_TRUE(S().TwoPlayers);
+  }
+  // Every control of both controllers at rest.
+  void Release() {
+    for (SDL_Joystick *J : Joysticks) {
+      if (J == nullptr) continue;  // unplugged
+      for (int Axis = 0; Axis < SDL_CONTROLLER_AXIS_MAX; ++Axis) SDL_JoystickSetVirtualAxis(J, Axis, 0);
+      for (int Button = 0; Button < SDL_CONTROLLER_BUTTON_MAX; ++Button)
+        SDL_JoystickSetVirtualButton(J, Button, SDL_RELEASED);
+    }
+    Pump();
+  }
+  std::array<int, 2> Devices{-1, -1};
+  std::array<SDL_Joystick *, 2> Joysticks{};
+};
+
+TEST_F(TwoGamepadsTest, InAMatchEachControllerSteersItsOwnPaddle) {
+  GlobalControls->LoadFromText("PadP2SteerUp=x\n");
+  ASSERT_TRUE(GlobalControls->Bindings().Refusals().empty());
+  StartMatch();
+  constexpr int Stick = -1;  // the case moves the left stick sideways, not a button
+  struct TCase {
+    const char *Name;
+    size_t Pad;
+    int Button;     // held, or Stick
+    float StickX;   // the left stick's deflection when Button is Stick
+    TVector3 Near, Far;
+  };
+  const TCase Cases[] = {
+      {"first stick right", 0, Stick, 1, {0, -Steer, 0}, {0, 0, 0}},
+      {"second stick right: their right", 1, Stick, 1, {0, 0, 0}, {0, Steer, 0}},
+      {"second stick half left", 1, Stick, -0.625f, {0, 0, 0}, {0, -Steer * 0.5f, 0}},
+      {"second stick in its dead zone", 1, Stick, 0.2f, {0, 0, 0}, {0, 0, 0}},
+      {"first D-pad left", 0, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, {0, Steer, 0}, {0, 0, 0}},
+      {"second D-pad left: their left", 1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, {0, 0, 0}, {0, -Steer, 0}},
+      {"second D-pad up", 1, SDL_CONTROLLER_BUTTON_DPAD_UP, 0, {0, 0, 0}, {-Steer, 0, 0}},
+      {"second D-pad down", 1, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0, {0, 0, 0}, {Steer, 0, 0}},
+      {"player two's own button on their controller", 1, SDL_CONTROLLER_BUTTON_X, 0, {0, 0, 0}, {-Steer, 0, 0}},
+      {"player two's own button on player one's", 0, SDL_CONTROLLER_BUTTON_X, 0, {0, 0, 0}, {0, 0, 0}},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Release();
+    if (C.Button == Stick)
+      SDL_JoystickSetVirtualAxis(Joysticks[C.Pad], SDL_CONTROLLER_AXIS_LEFTX,
+                                 static_cast<int16_t>(std::lround(C.StickX * 32767)));
+    else
+      SDL_JoystickSetVirtualButton(Joysticks[C.Pad], C.Button, SDL_PRESSED);
+    Pump();
+    Screen->ProcessKeys();
+    for (const auto &[Paddle, Expected] : {std::pair{0, C.Near}, std::pair{1, C.Far}}) {
+      const TVector3 V = S().Paddles[static_cast<size_t>(Paddle)]->FVelocity;
+      EXPECT_NEAR(V.x, Expected.x, 1e-4) << "paddle " << Paddle;
+      EXPECT_NEAR(V.y, Expected.y, 1e-4) << "paddle " << Paddle;
+    }
+  }
+  Release();
+}
+
+TEST_F(TwoGamepadsTest, OutsideAMatchBothSteerThePlayersPaddle) {
+  StartPoint();
+  ASSERT_FALSE(S().TwoPlayers);
+  SDL_JoystickSetVirtualAxis(Joysticks[1], SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  Pump();
+  Screen->ProcessKeys();
+  EXPECT_NEAR(S().Paddles[0]->FVelocity.y, -Steer, 1e-4);
+  SDL_JoystickSetVirtualAxis(Joysticks[0], SDL_CONTROLLER_AXIS_LEFTX, -32767);
+  Pump();
+  Screen->ProcessKeys();
+  EXPECT_NEAR(S().Paddles[0]->FVelocity.y, 0, 1e-4) << "the two sticks add up, as before";
+  Release();
+}
+
+TEST_F(TwoGamepadsTest, WhenPlayerOnesControllerGoesTheOtherTakesItsPlace) {
+  StartMatch();
+  DetachVirtualPad(Devices[0], Joysticks[0]);
+  Pump();
+  ASSERT_EQ(GamepadCount(), 1);
+  EXPECT_TRUE(S().Paused);
+  S().TogglePause();
+  SDL_JoystickSetVirtualAxis(Joysticks[1], SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  Pump();
+  Screen->ProcessKeys();
+  EXPECT_NEAR(S().Paddles[0]->FVelocity.y, -Steer, 1e-4) << "one controller steers player one, as always";
+  EXPECT_NEAR(S().Paddles[1]->FVelocity.y, 0, 1e-4);
+  Release();
 }
 
 // Bindings read from Controls.ini drive the game through the real event path: the rebound
