@@ -9,41 +9,14 @@
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"
+. "$(dirname "$0")/../support/net.sh"
 game=$1
-jpid=""
-keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
-trap 'keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; [ -n "$jpid" ] && kill -9 $jpid 2>/dev/null; rm -rf "$work"' EXIT
 
-# Two 480 x 320 windows instead of fullscreen (the stored "WinOptions" stream), side by side.
-winoptions() {
-  mkdir -p "$1/Quiltmark/Kelto3D"
-  echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03e00106 \
-    48656967 68740340 010000 | tr -d ' ' | xxd -r -p >"$1/Quiltmark/Kelto3D/WinOptions"
-}
-winoptions "$XDG_CONFIG_HOME"
-winoptions "$work/config2"
-# No mouse steering: a game capturing the pointer would take the other one's keys.
-printf 'MouseSensitivity=0\n' >"$XDG_CONFIG_HOME/Quiltmark/Kelto3D/Controls.ini"
-printf 'MouseSensitivity=0\n' >"$work/config2/Quiltmark/Kelto3D/Controls.ini"
-# A UDP port nobody listens on at the moment.
-port=""
-for candidate in $(shuf -i 20000-60000 -n 50); do
-  ss -Hlun "sport = :$candidate" | grep -q . || { port=$candidate; break; }
-done
-[ -n "$port" ] || fail "no free UDP port found"
+# Two 480 x 320 windows instead of fullscreen, side by side.
+net_settings "$XDG_CONFIG_HOME"
+net_settings "$work/config2"
+port=$(net_free_port) || fail "no free UDP port found"
 
-# The window captioned Kelto3D of the program with process id $1 that is not window $2.
-window_of() {
-  local w=""
-  for _ in $(seq 1 300); do
-    w=$(xdotool search --name '^Kelto3D$' 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$1" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-shot() { import -window "$1" "$work/$2.png" || fail "no screenshot $2"; }
 # Keys go to the window with the focus, as a player's do.
 hold() { xdotool windowfocus --sync "$1"; xdotool keydown "$2"; sleep "$3"; xdotool keyup "$2"; }
 

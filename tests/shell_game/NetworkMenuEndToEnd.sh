@@ -12,46 +12,23 @@
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"
+. "$(dirname "$0")/../support/net.sh"
 game=$1
-jpid=""
-keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
-trap 'keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; [ -n "$jpid" ] && kill -9 $jpid 2>/dev/null; rm -rf "$work"' EXIT
 
 default_port=27183
 if ss -Hlun "sport = :$default_port" | grep -q .; then
   echo "SKIP: UDP port $default_port is taken on this machine"
   exit 77
 fi
-# Two 480 x 320 windows (the stored "WinOptions" stream), no mouse steering, and a level
-# reached before, so that the menu offers NETWORK.
-setup() {
-  mkdir -p "$1/Quiltmark/Kelto3D" "$2/Quiltmark/Kelto3D"
-  echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03e00106 \
-    48656967 68740340 010000 | tr -d ' ' | xxd -r -p >"$1/Quiltmark/Kelto3D/WinOptions"
-  printf 'MouseSensitivity=0\n' >"$1/Quiltmark/Kelto3D/Controls.ini"
-  printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$2/Quiltmark/Kelto3D/Progress"
-}
-setup "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-setup "$work/config2" "$work/data2"
+# Two 480 x 320 windows and a level reached before, so that the menu offers NETWORK.
+net_settings "$XDG_CONFIG_HOME"
+net_settings "$work/config2"
+mkdir -p "$XDG_DATA_HOME/Quiltmark/Kelto3D" "$work/data2/Quiltmark/Kelto3D"
+printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$XDG_DATA_HOME/Quiltmark/Kelto3D/Progress"
+printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$work/data2/Quiltmark/Kelto3D/Progress"
 # A UDP port nobody listens on at the moment.
-silent=""
-for candidate in $(shuf -i 20000-60000 -n 50); do
-  ss -Hlun "sport = :$candidate" | grep -q . || { silent=$candidate; break; }
-done
-[ -n "$silent" ] || fail "no free UDP port found"
+silent=$(net_free_port) || fail "no free UDP port found"
 
-# The window captioned Kelto3D of the program with process id $1 that is not window $2.
-window_of() {
-  local w=""
-  for _ in $(seq 1 300); do
-    w=$(xdotool search --name '^Kelto3D$' 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$1" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-shot() { import -window "$1" "$work/$2.png" || fail "no screenshot $2"; }
 # Keys and text go to the window with the focus, as a player's do.
 keys() { local w=$1; shift; xdotool windowfocus --sync "$w"; xdotool key --delay 120 "$@"; }
 typed() { xdotool windowfocus --sync "$1"; xdotool type --delay 80 "$2"; }

@@ -1,0 +1,39 @@
+# Shared steps of the end-to-end scripts that run two games on this machine, sourced after
+# e2e.sh and play.sh. The second game's process id goes in jpid; both games are killed at
+# the end, and with KELTO_E2E_KEEP=FOLDER the pictures are kept there.
+#   net_settings FOLDER     a 480 x 320 window (the stored "WinOptions" stream) and no mouse
+#                           steering (a game capturing the pointer would take the other's keys)
+#   net_free_port           prints a UDP port nobody listens on at the moment
+#   window_of PID [NOT]     prints the window captioned Kelto3D of process PID that is not NOT
+#   shot WINDOW NAME        takes the window's picture as $work/NAME.png
+jpid=""
+keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
+trap 'keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; [ -n "$jpid" ] && kill -9 $jpid 2>/dev/null; rm -rf "$work"' EXIT
+
+net_settings() {
+  mkdir -p "$1/Quiltmark/Kelto3D"
+  echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03e00106 \
+    48656967 68740340 010000 | tr -d ' ' | xxd -r -p >"$1/Quiltmark/Kelto3D/WinOptions"
+  printf 'MouseSensitivity=0\n' >"$1/Quiltmark/Kelto3D/Controls.ini"
+}
+
+net_free_port() {
+  local candidate
+  for candidate in $(shuf -i 20000-60000 -n 50); do
+    ss -Hlun "sport = :$candidate" | grep -q . || { echo "$candidate"; return 0; }
+  done
+  return 1
+}
+
+window_of() {
+  local w=""
+  for _ in $(seq 1 300); do
+    w=$(xdotool search --name '^Kelto3D$' 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+shot() { import -window "$1" "$work/$2.png" || fail "no screenshot $2"; }
