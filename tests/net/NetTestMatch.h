@@ -7,6 +7,10 @@
 // does and takes them back afterwards, so two worlds live side by side.
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -204,6 +208,20 @@ struct TMatchSide {
  private:
   uint32_t FLast;
 };
+
+// Whether this machine can bind a UDP socket on ::1 (not where IPv6 is switched off).
+inline bool IPv6LoopbackWorks() {
+  const int S = socket(AF_INET6, SOCK_DGRAM, 0);
+  if (S < 0) return false;
+  sockaddr_in6 A{};
+  A.sin6_family = AF_INET6;
+  A.sin6_addr = in6addr_loopback;
+  const bool Bound = bind(S, reinterpret_cast<const sockaddr *>(&A), sizeof A) == 0;
+  close(S);
+  return Bound;
+}
+#define SKIP_WITHOUT_IPV6() \
+  if (!IPv6LoopbackWorks()) GTEST_SKIP() << "no UDP socket can be bound on ::1 here (IPv6 switched off)"
 
 inline TNetSetup NetTestSetup(const std::string &Version = "1.0.1", int32_t Level = 3, uint32_t Seed = 12345) {
   TNetSetup Setup;
