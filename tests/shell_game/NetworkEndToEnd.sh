@@ -5,7 +5,8 @@
 # and the host sees it move; the joiner leaves and the host reads "The other player left",
 # then has its menu back.
 # Usage: NetworkEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
-# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
+# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there; KELTO_E2E_JOIN_ADDRESS='[::1]'
+# joins over IPv6 instead of 127.0.0.1)
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"
@@ -54,7 +55,7 @@ xdotool windowmove "$host" 0 0
 sleep 2
 shot "$host" waiting
 
-XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 "$game" --join "127.0.0.1:$port" >"$work/joiner.log" 2>&1 &
+XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 "$game" --join "${KELTO_E2E_JOIN_ADDRESS:-127.0.0.1}:$port" >"$work/joiner.log" 2>&1 &
 jpid=$!
 joiner=$(window_of $jpid "$host") || { cat "$work/joiner.log"; fail "the joiner's window did not appear"; }
 xdotool windowmove "$joiner" 520 0
