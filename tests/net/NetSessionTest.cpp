@@ -1,11 +1,13 @@
-// Matches between two sessions in one process over ENet on 127.0.0.1, each side with its
-// own physics-only world and a person's hands: through a relay that delays, loses,
+// Matches between two sessions in one process over ENet on 127.0.0.1 and ::1, each side
+// with its own physics-only world and a person's hands: through a relay that delays, loses,
 // reorders and duplicates; with another game version; with a peer that goes silent, one
-// that sends garbage among its packets, and a third program that tries to join.
+// that sends garbage among its packets, and a third program that tries to join. One match
+// through the relay has a whole game system on each side instead.
 //
-// The relayed match plays one game minute in the suite. A long run (ten game minutes,
-// ten real minutes) is registered under the label "long":
-//   KELTO_NET_MINUTES=10 build/tests/net_session_test --gtest_filter='*Relay*'
+// The relayed matches play one game minute (physics only) and half a minute (game
+// systems) in the suite. A long run of the game systems (ten game minutes, ten real
+// minutes) is registered under the label "long":
+//   KELTO_NET_MINUTES=10 build/tests/net_session_test --gtest_filter='*GameSystemsThroughAPoorNetwork*'
 // with KELTO_NET_SEED=N for other relay draws, hands and world.
 #include <gtest/gtest.h>
 
@@ -15,10 +17,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <type_traits>
 
+#include "NetGameSystem.h"
 #include "NetTestMatch.h"
 #include "UdpRelay.h"
+#include "platform/HiddenGL.h"
 
 namespace {
 
@@ -32,16 +39,18 @@ std::unique_ptr<TEnetTransport> JoinPort(uint16_t Port, bool IPv6 = false) {
 }
 
 // Host and joiner built in the order the relay needs: host, relay, joiner.
-struct TSides {
-  TSides(const TNetSetup &JoinSetup, uint32_t Seed, bool Relayed, std::unique_ptr<TNetTransport> (*Wrap)(std::unique_ptr<TNetTransport>) = nullptr,
+template <class TSim>
+struct TSidesOf {
+  using TSide = TMatchSideOf<TSim>;
+  TSidesOf(const TNetSetup &JoinSetup, uint32_t Seed, bool Relayed, std::unique_ptr<TNetTransport> (*Wrap)(std::unique_ptr<TNetTransport>) = nullptr,
          bool IPv6 = false) {
     auto Listening = TEnetTransport::Listen(0, true);
     HostPort = Listening->Port();
-    Host = std::make_unique<TMatchSide>(TNetRole::Host, std::move(Listening), NetTestSetup(Version, 3, 777 + Seed), 2 * Seed + 1);
+    Host = std::make_unique<TSide>(TNetRole::Host, std::move(Listening), NetTestSetup(Version, 3, 777 + Seed), 2 * Seed + 1);
     if (Relayed) Relay = std::make_unique<TUdpRelay>(HostPort, TImpairment{}, Seed);
     std::unique_ptr<TNetTransport> Calling = JoinPort(Relay ? Relay->Port() : HostPort, IPv6);
     if (Wrap) Calling = Wrap(std::move(Calling));
-    Join = std::make_unique<TMatchSide>(TNetRole::Join, std::move(Calling), JoinSetup, 2 * Seed + 2);
+    Join = std::make_unique<TSide>(TNetRole::Join, std::move(Calling), JoinSetup, 2 * Seed + 2);
   }
   bool Run(std::function<bool()> Done, std::chrono::milliseconds Limit) {
     return RunFrames({Host.get(), Join.get()}, Done, Limit, [this] {
@@ -51,11 +60,13 @@ struct TSides {
   bool BothPlaying() const { return Host->Playing() && Join->Playing(); }
   uint16_t HostPort = 0;
   std::unique_ptr<TUdpRelay> Relay;
-  std::unique_ptr<TMatchSide> Host, Join;
+  std::unique_ptr<TSide> Host, Join;
 };
+using TSides = TSidesOf<TFieldSimulation>;
 
 // The checksums both worlds took, as far as both got, are equal; returns how many.
-size_t ExpectSameWorlds(const TFieldSimulation &A, const TFieldSimulation &B) {
+template <class TSim>
+size_t ExpectSameWorlds(const TSim &A, const TSim &B) {
   const size_t Common = std::min(A.Sums.size(), B.Sums.size());
   for (size_t i = 0; i < Common; ++i) {
     if (A.Sums[i] != B.Sums[i]) {
@@ -66,14 +77,17 @@ size_t ExpectSameWorlds(const TFieldSimulation &A, const TFieldSimulation &B) {
   return Common;
 }
 
-TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) {
+// A match through the relay for KELTO_NET_MINUTES of game time (else DefaultMinutes), each
+// side with a TSim of its own.
+template <class TSim>
+void PlayThroughAPoorNetwork(double DefaultMinutes) {
   const char *MinutesText = std::getenv("KELTO_NET_MINUTES");
-  const double Minutes = MinutesText ? std::clamp(std::atof(MinutesText), 0.1, 600.0) : 1.0;
+  const double Minutes = MinutesText ? std::clamp(std::atof(MinutesText), 0.1, 600.0) : DefaultMinutes;
   const char *SeedText = std::getenv("KELTO_NET_SEED");
   const uint32_t Seed = SeedText ? static_cast<uint32_t>(std::strtoul(SeedText, nullptr, 10)) : 1;
   const auto Ticks = static_cast<uint32_t>(Minutes * 60000 / NetTickMs);
 
-  TSides S(NetTestSetup(Version), Seed, true);
+  TSidesOf<TSim> S(NetTestSetup(Version), Seed, true);
   S.Host->Sim.ScoreTick = S.Join->Sim.ScoreTick = Ticks;
   ASSERT_TRUE(S.Run([&] { return S.BothPlaying() || S.Host->Session->Phase() == TNetPhase::Ended ||
                                  S.Join->Session->Phase() == TNetPhase::Ended; },
@@ -95,7 +109,7 @@ TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) {
   EXPECT_EQ(S.Host->Sim.ScoreThen, S.Join->Sim.ScoreThen);
   // Each side compared its checksums with the other's as it went (the last one or two may
   // still be on their way).
-  for (const TMatchSide *Side : {S.Host.get(), S.Join.get()}) {
+  for (const auto *Side : {S.Host.get(), S.Join.get()}) {
     EXPECT_GE(Side->Session->Counters().ChecksumsCompared + 3, Ticks / NetTicksPerChecksum);
     EXPECT_EQ(Side->Session->Counters().BadPackets, 0u);
   }
@@ -115,11 +129,32 @@ TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) {
               S.Host->Sim.ScoreThen[0], S.Host->Sim.ScoreThen[1], S.Relay->Forwarded, S.Relay->Dropped,
               S.Relay->Duplicated, S.Relay->Overtaken);
 
+  if constexpr (std::is_same_v<TSim, TSystemSimulation>)
+    std::printf("game systems: %u of %u ticks between points, %u of them the demo's\n", S.Host->Sim.BetweenPoints,
+                S.Host->Sim.Ticks, S.Host->Sim.DemoTicks);
+
   // The joiner quits: the host hears of it.
   S.Join->Session->Leave();
   EXPECT_EQ(S.Join->Session->EndMessage(), NetTextYouLeft);
   EXPECT_TRUE(S.Run([&] { return S.Host->Session->Phase() == TNetPhase::Ended; }, 8s));
   EXPECT_EQ(S.Host->Session->EndMessage(), NetTextLeft);
+}
+
+TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) { PlayThroughAPoorNetwork<TFieldSimulation>(1.0); }
+
+// The same with the whole game system on each side, headless, as the game window plays a
+// match. Half a game minute in the suite; the long run (label "long") plays ten.
+TEST(NetSession, TwoGameSystemsThroughAPoorNetworkStayInStep) {
+  static const std::string Config = (std::filesystem::temp_directory_path() / "kelto-net-test-config").string();
+  setenv("XDG_CONFIG_HOME", Config.c_str(), 1);  // the options' defaults
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<THiddenGLContext> Context;
+  try {
+    Context = std::make_unique<THiddenGLContext>();
+  } catch (const std::runtime_error &E) {
+    FAIL() << "no OpenGL context for the game systems: " << E.what();
+  }
+  PlayThroughAPoorNetwork<TSystemSimulation>(0.5);
 }
 
 TEST(NetSession, WorldsThatDriftApartEndTheMatchOnBothSides) {
