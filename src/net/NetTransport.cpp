@@ -134,6 +134,10 @@ TTarget Resolve(const TNetEndpoint &Endpoint) {
   // A name may resolve to an address no single machine answers for.
   if (T.V4.sin_family == AF_INET ? !Unicast(T.V4) : !Unicast(T.V6))
     throw ENetError("Not the address of one machine: " + Endpoint.Host);
+  // A link-local address means something only on one network interface, which an
+  // address as typed here cannot name.
+  if (T.V6.sin6_family == AF_INET6 && IN6_IS_ADDR_LINKLOCAL(&T.V6.sin6_addr) && T.V6.sin6_scope_id == 0)
+    throw ENetError("Cannot join " + FormatEndpoint(Endpoint) + ": a link-local address (fe80::) needs its network interface");
   T.V4.sin_port = T.V6.sin6_port = htons(Endpoint.Port);
   return T;
 }

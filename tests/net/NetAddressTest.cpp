@@ -76,6 +76,15 @@ TEST(NetAddress, EndpointsPrintAsTyped) {
   EXPECT_EQ(FormatEndpoint(ParseJoinAddress("localhost")), "localhost:27183");
 }
 
+TEST(NetAddress, ALinkLocalAddressCannotBeJoinedWithoutItsInterface) {
+  try {
+    TEnetTransport::Connect(ParseJoinAddress("[fe80::1]:4000"));
+    ADD_FAILURE() << "joined";
+  } catch (const ENetError &E) {
+    EXPECT_EQ(E.Message(), "Cannot join [fe80::1]:4000: a link-local address (fe80::) needs its network interface");
+  }
+}
+
 TEST(NetAddress, ANameWithBothAddressesIsJoinedByItsIPv4One) {
   // A lookup's answers as getaddrinfo lists them.
   sockaddr_in V4{};
