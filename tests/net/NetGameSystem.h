@@ -75,6 +75,9 @@ class TSystemSimulation : public TLockstepSimulation {
     return Sum;
   }
 
+  // A serve is held until a tick takes it, as the game window holds Space: with serves lost
+  // the demo would take over between points, and the game takes no serve in the demo.
+  static constexpr bool HoldsServe = true;
   // What a person at either end sees.
   bool PointOver() const { return !FSystem->PointRunning(); }
   TVector3 BallPosition() const { return FSystem->Ball->FPosition; }

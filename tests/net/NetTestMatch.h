@@ -82,6 +82,9 @@ class TFieldSimulation : public TLockstepSimulation {
     Sums.push_back(B.Sum());
     return B.Sum();
   }
+  // The physics-only sides take a serve only in a frame that steps a tick (the matches and
+  // measurements made with them rely on that).
+  static constexpr bool HoldsServe = false;
   // What a person at either end sees.
   bool PointOver() const { return Field.FRoundState != 0; }
   TVector3 BallPosition() const { return Field.FBall->FPosition; }
@@ -211,14 +214,15 @@ struct TMatchSideOf : TFramed {
         Sim(std::forward<TArgs>(SimArguments)...),
         Hands(Role == TNetRole::Host ? 0 : 1, HandSeed),
         FLast(NetTestNow()) {}
-  // One frame: the real time since the last, the hands' steering now. A serve is asked for
-  // until a tick has been stepped, as the game window does (a frame may step none).
+  // One frame: the real time since the last, the hands' steering now. Where TSim::HoldsServe,
+  // a serve is asked for until a tick has been stepped, as the game window does; otherwise a
+  // frame that steps no tick lets it go and the hands serve again later.
   void Frame() override {
     const uint32_t Now = NetTestNow();
     const auto Elapsed = static_cast<float>(Now - FLast);
     FLast = Now;
     TTickInput Steering = Hands.Steer(Sim);
-    FServe = FServe || (Steering.Flags & NetInputServe) != 0;
+    FServe = (FServe && TSim::HoldsServe) || (Steering.Flags & NetInputServe) != 0;
     if (FServe) Steering.Flags |= NetInputServe;
     if (Session->Advance(Now, Elapsed, Steering, Sim) > 0) FServe = false;
   }
