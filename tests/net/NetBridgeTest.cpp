@@ -131,6 +131,47 @@ TEST(NetBridge, EachIPv6CallerReachesTheHostByAWayOfItsOwnUpToTheBound) {
   EXPECT_EQ(Enet.Receive().second, 0);
 }
 
+TEST(NetBridge, WithEveryWayTakenANewCallerReplacesOneSilentForFiveSeconds) {
+  SKIP_WITHOUT_IPV6();
+  TEnd Enet(AF_INET);
+  std::unique_ptr<TNetBridge> Bridge;
+  try {
+    Bridge = TNetBridge::Incoming(Enet.Port(), true);
+  } catch (const ENetBridgeError &E) {
+    GTEST_SKIP() << "port " << Enet.Port() << " is taken on ::1: " << E.Message();
+  }
+  std::vector<std::unique_ptr<TEnd>> Callers;
+  const auto Send = [&](size_t i) {
+    Callers[i]->SendTo(Enet.Port(), "from " + std::to_string(i));
+    Settle();
+    Bridge->Pump();
+    Settle();
+  };
+  const auto Heard = [&] {
+    std::vector<std::string> Texts;
+    for (auto Got = Enet.Receive(); Got.second != 0; Got = Enet.Receive()) Texts.push_back(Got.first);
+    return Texts;
+  };
+  for (size_t i = 0; i <= NetBridgeChannels; ++i) Callers.push_back(std::make_unique<TEnd>(AF_INET6));
+  for (size_t i = 0; i < NetBridgeChannels; ++i) Send(i);
+  EXPECT_EQ(Heard().size(), NetBridgeChannels);
+  // All taken and all heard lately: the newcomer is not relayed.
+  Send(NetBridgeChannels);
+  EXPECT_TRUE(Heard().empty());
+  EXPECT_EQ(Bridge->Dropped(), 1u);
+
+  // The first caller falls silent; the others go on talking.
+  std::this_thread::sleep_for(std::chrono::milliseconds(NetBridgeReplaceMs + 100));
+  for (size_t i = 1; i < NetBridgeChannels; ++i) Send(i);
+  Send(NetBridgeChannels);
+  EXPECT_EQ(Heard().size(), NetBridgeChannels);  // the three, and the newcomer in the first one's place
+  EXPECT_EQ(Bridge->Channels(), NetBridgeChannels);
+  // The first caller, back, finds no way free.
+  Send(0);
+  EXPECT_TRUE(Heard().empty());
+  EXPECT_EQ(Bridge->Dropped(), 2u);
+}
+
 TEST(NetBridge, AJoinersBridgeCarriesBothWaysAndHearsOnlyItsHost) {
   SKIP_WITHOUT_IPV6();
   TEnd Enet(AF_INET), Host(AF_INET6);
