@@ -109,4 +109,4 @@ shot "$host" host_menu
 kill -0 $jpid 2>/dev/null || fail "the joiner ended instead of showing its menu"
 e2e_above "$(e2e_title host_left_msg)" 0.5 || fail "the host did not show that the other player left"
 e2e_above "$(e2e_title host_menu)" 0.5 && fail "the host's title stayed instead of the menu"
-echo "PASS: host and joiner played a match over 127.0.0.1; the joiner steered the far paddle; their Escape gave the host \"The other player left\""
+echo "PASS: host and joiner played a match over ${KELTO_E2E_JOIN_ADDRESS:-127.0.0.1}; the joiner steered the far paddle; their Escape gave the host \"The other player left\""
