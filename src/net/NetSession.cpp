@@ -78,6 +78,7 @@ void TNetSession::Leave() {
 void TNetSession::Poll(uint32_t NowMs) {
   TNetEvent Event;
   while (FPhase != TNetPhase::Ended && FTransport->Service(Event)) Handle(Event, NowMs);
+  FCounters.BadDatagrams = FTransport->DroppedDatagrams();
   if (FPhase == TNetPhase::Ended) return;
 
   // Callers the host will not take, silent for too long.

@@ -80,6 +80,7 @@ struct TNetSetup {
 
 struct TNetCounters {
   uint64_t BadPackets = 0;   // undecodable, or failing the session's checks: dropped
+  uint64_t BadDatagrams = 0; // damaged, foreign or oversized datagrams the transport dropped
   uint64_t TurnedAway = 0;   // callers refused or dropped while the host had its player
   uint64_t StallTicks = 0;   // ticks that waited at least once for the other side's input
   uint64_t ChecksumsCompared = 0;

@@ -1,8 +1,9 @@
 // Datagrams between this game and its peers: the transport a match runs on.
 //
 // TNetTransport is what the lockstep session needs of a network (events in, packets out,
-// never waiting); TEnetTransport is ENet over UDP/IPv4, the only place the game calls
-// ENet. A test may wrap a transport to disturb what passes through it.
+// never waiting); TEnetTransport is ENet over UDP, the only place the game calls ENet.
+// ENet 1.3 speaks IPv4 only; IPv6 peers reach it through a relay of our own inside the
+// transport (TNetBridge). A test may wrap a transport to disturb what passes through it.
 //
 // Two kinds of delivery: reliable (ENet resends until acknowledged, in order, channel 0)
 // for the handshake, checksums and goodbyes; unreliable and unordered (channel 1) for
@@ -47,17 +48,23 @@ class TNetTransport {
   virtual void Disconnect(uint32_t Peer) = 0;
   // Puts everything queued on the wire now.
   virtual void Flush() = 0;
+  // Datagrams dropped so far before any packet came of them (damaged, foreign, oversized).
+  virtual uint64_t DroppedDatagrams() const { return 0; }
 };
+
+class TNetBridge;
 
 class TEnetTransport : public TNetTransport {
  public:
-  // Waits for players on Port (0: any free port) at every IPv4 address of this machine, or
-  // at 127.0.0.1 only when LoopbackOnly. Room for the player and one more connection
-  // being turned away; further attempts meet silence. Raises ENetError.
+  // Waits for players on UDP port Port (0: any free port) at every address of this
+  // machine, IPv4 and IPv6, or at 127.0.0.1 and ::1 only when LoopbackOnly. Where IPv6
+  // cannot be opened (switched off, the port taken there) the host listens on IPv4 alone
+  // and says so in one line on stderr. Room for the player and one more connection being
+  // turned away; further attempts meet silence. Raises ENetError.
   static std::unique_ptr<TEnetTransport> Listen(uint16_t Port, bool LoopbackOnly = false);
   // Starts connecting to a host; Connected or Disconnected follows. A name is looked up
-  // here (this waits for the resolver). Raises ENetError for an unknown name or an IPv6
-  // address (ENet 1.3 speaks IPv4 only).
+  // here (this waits for the resolver); its IPv4 address is taken when it has both. Raises
+  // ENetError for an unknown name or an address that cannot be reached.
   static std::unique_ptr<TEnetTransport> Connect(const TNetEndpoint &Endpoint);
   ~TEnetTransport() override;
 
@@ -65,13 +72,21 @@ class TEnetTransport : public TNetTransport {
   void Send(uint32_t Peer, std::span<const uint8_t> Data, TNetDelivery Delivery) override;
   void Disconnect(uint32_t Peer) override;
   void Flush() override;
+  uint64_t DroppedDatagrams() const override;
 
-  // The UDP port this end is bound to.
+  // The UDP port this end is bound to (a host's on IPv4 and IPv6 alike).
   uint16_t Port() const;
+  // Host: whether IPv6 callers are heard too.
+  bool ListensOnIPv6() const;
 
   struct THost;
 
  private:
-  explicit TEnetTransport(std::unique_ptr<THost> Host);
+  TEnetTransport(std::unique_ptr<THost> Host, std::unique_ptr<TNetBridge> Bridge);
   std::unique_ptr<THost> FHost;
+  std::unique_ptr<TNetBridge> FBridge;  // IPv6 peers; null when there are none to reach
 };
+
+// The address a name's lookup gives for a match: the first IPv4 one, else the first IPv6
+// one (an IPv4-mapped IPv6 address counts as IPv4). Null when there is neither.
+const struct addrinfo *PreferredAddress(const struct addrinfo *Found);

@@ -1,7 +1,13 @@
 // What players type after --host and --join: a table of what is taken and what is refused.
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+#include <netinet/in.h>
+
+#include <vector>
+
 #include "net/NetAddress.h"
+#include "net/NetTransport.h"
 
 namespace {
 
@@ -68,6 +74,49 @@ TEST(NetAddress, EndpointsPrintAsTyped) {
   EXPECT_EQ(FormatEndpoint(ParseJoinAddress("::1")), "[::1]:27183");
   EXPECT_EQ(FormatEndpoint(ParseJoinAddress("10.0.0.2:80")), "10.0.0.2:80");
   EXPECT_EQ(FormatEndpoint(ParseJoinAddress("localhost")), "localhost:27183");
+}
+
+TEST(NetAddress, ALinkLocalAddressCannotBeJoinedWithoutItsInterface) {
+  try {
+    TEnetTransport::Connect(ParseJoinAddress("[fe80::1]:4000"));
+    ADD_FAILURE() << "joined";
+  } catch (const ENetError &E) {
+    EXPECT_EQ(E.Message(), "Cannot join [fe80::1]:4000: a link-local address (fe80::) needs its network interface");
+  }
+}
+
+TEST(NetAddress, ANameWithBothAddressesIsJoinedByItsIPv4One) {
+  // A lookup's answers as getaddrinfo lists them.
+  sockaddr_in V4{};
+  V4.sin_family = AF_INET;
+  sockaddr_in6 V6{};
+  V6.sin6_family = AF_INET6;
+  const auto Entry = [](auto &Address) {
+    addrinfo A{};
+    A.ai_family = reinterpret_cast<const sockaddr &>(Address).sa_family;
+    A.ai_addr = reinterpret_cast<sockaddr *>(&Address);
+    A.ai_addrlen = sizeof Address;
+    return A;
+  };
+  addrinfo Four = Entry(V4), Six = Entry(V6), OtherSix = Entry(V6), Unix{};
+  Unix.ai_family = AF_UNIX;
+  const struct {
+    const char *Name;
+    std::vector<addrinfo *> List;
+    const addrinfo *Expected;
+  } Cases[] = {
+      {"IPv6 first, then IPv4", {&Six, &Four}, &Four},
+      {"IPv4 only", {&Four}, &Four},
+      {"IPv6 only", {&Six, &OtherSix}, &Six},
+      {"something else, then IPv6", {&Unix, &Six}, &Six},
+      {"nothing usable", {&Unix}, nullptr},
+      {"nothing", {}, nullptr},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    for (size_t i = 0; i < Case.List.size(); ++i) Case.List[i]->ai_next = i + 1 < Case.List.size() ? Case.List[i + 1] : nullptr;
+    EXPECT_EQ(PreferredAddress(Case.List.empty() ? nullptr : Case.List.front()), Case.Expected);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// Matches between two sessions in one process over ENet on 127.0.0.1, each side with its
-// own physics-only world and a person's hands: through a relay that delays, loses,
+// Matches between two sessions in one process over ENet on 127.0.0.1 and ::1, each side
+// with its own physics-only world and a person's hands: through a relay that delays, loses,
 // reorders and duplicates; with another game version; with a peer that goes silent, one
-// that sends garbage among its packets, and a third program that tries to join.
+// that sends garbage among its packets, and a third program that tries to join. One match
+// through the relay has a whole game system on each side instead.
 //
-// The relayed match plays one game minute in the suite. A long run (ten game minutes,
-// ten real minutes) is registered under the label "long":
-//   KELTO_NET_MINUTES=10 build/tests/net_session_test --gtest_filter='*Relay*'
+// The relayed matches play one game minute (physics only) and half a minute (game
+// systems) in the suite. A long run of the game systems (ten game minutes, ten real
+// minutes) is registered under the label "long":
+//   KELTO_NET_MINUTES=10 build/tests/net_session_test --gtest_filter='*GameSystemsThroughAPoorNetwork*'
 // with KELTO_NET_SEED=N for other relay draws, hands and world.
 #include <gtest/gtest.h>
 
@@ -15,10 +17,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <type_traits>
 
+#include "NetGameSystem.h"
 #include "NetTestMatch.h"
 #include "UdpRelay.h"
+#include "platform/HiddenGL.h"
 
 namespace {
 
@@ -26,20 +33,24 @@ using namespace std::chrono_literals;
 
 const char *const Version = "1.0.1";
 
-std::unique_ptr<TEnetTransport> JoinPort(uint16_t Port) {
+std::unique_ptr<TEnetTransport> JoinPort(uint16_t Port, bool IPv6 = false) {
+  if (IPv6) return TEnetTransport::Connect({TNetAddressKind::IPv6, "::1", Port});
   return TEnetTransport::Connect({TNetAddressKind::IPv4, "127.0.0.1", Port});
 }
 
 // Host and joiner built in the order the relay needs: host, relay, joiner.
-struct TSides {
-  TSides(const TNetSetup &JoinSetup, uint32_t Seed, bool Relayed, std::unique_ptr<TNetTransport> (*Wrap)(std::unique_ptr<TNetTransport>) = nullptr) {
+template <class TSim>
+struct TSidesOf {
+  using TSide = TMatchSideOf<TSim>;
+  TSidesOf(const TNetSetup &JoinSetup, uint32_t Seed, bool Relayed, std::unique_ptr<TNetTransport> (*Wrap)(std::unique_ptr<TNetTransport>) = nullptr,
+         bool IPv6 = false) {
     auto Listening = TEnetTransport::Listen(0, true);
     HostPort = Listening->Port();
-    Host = std::make_unique<TMatchSide>(TNetRole::Host, std::move(Listening), NetTestSetup(Version, 3, 777 + Seed), 2 * Seed + 1);
+    Host = std::make_unique<TSide>(TNetRole::Host, std::move(Listening), NetTestSetup(Version, 3, 777 + Seed), 2 * Seed + 1);
     if (Relayed) Relay = std::make_unique<TUdpRelay>(HostPort, TImpairment{}, Seed);
-    std::unique_ptr<TNetTransport> Calling = JoinPort(Relay ? Relay->Port() : HostPort);
+    std::unique_ptr<TNetTransport> Calling = JoinPort(Relay ? Relay->Port() : HostPort, IPv6);
     if (Wrap) Calling = Wrap(std::move(Calling));
-    Join = std::make_unique<TMatchSide>(TNetRole::Join, std::move(Calling), JoinSetup, 2 * Seed + 2);
+    Join = std::make_unique<TSide>(TNetRole::Join, std::move(Calling), JoinSetup, 2 * Seed + 2);
   }
   bool Run(std::function<bool()> Done, std::chrono::milliseconds Limit) {
     return RunFrames({Host.get(), Join.get()}, Done, Limit, [this] {
@@ -49,11 +60,13 @@ struct TSides {
   bool BothPlaying() const { return Host->Playing() && Join->Playing(); }
   uint16_t HostPort = 0;
   std::unique_ptr<TUdpRelay> Relay;
-  std::unique_ptr<TMatchSide> Host, Join;
+  std::unique_ptr<TSide> Host, Join;
 };
+using TSides = TSidesOf<TFieldSimulation>;
 
 // The checksums both worlds took, as far as both got, are equal; returns how many.
-size_t ExpectSameWorlds(const TFieldSimulation &A, const TFieldSimulation &B) {
+template <class TSim>
+size_t ExpectSameWorlds(const TSim &A, const TSim &B) {
   const size_t Common = std::min(A.Sums.size(), B.Sums.size());
   for (size_t i = 0; i < Common; ++i) {
     if (A.Sums[i] != B.Sums[i]) {
@@ -64,14 +77,17 @@ size_t ExpectSameWorlds(const TFieldSimulation &A, const TFieldSimulation &B) {
   return Common;
 }
 
-TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) {
+// A match through the relay for KELTO_NET_MINUTES of game time (else DefaultMinutes), each
+// side with a TSim of its own.
+template <class TSim>
+void PlayThroughAPoorNetwork(double DefaultMinutes) {
   const char *MinutesText = std::getenv("KELTO_NET_MINUTES");
-  const double Minutes = MinutesText ? std::clamp(std::atof(MinutesText), 0.1, 600.0) : 1.0;
+  const double Minutes = MinutesText ? std::clamp(std::atof(MinutesText), 0.1, 600.0) : DefaultMinutes;
   const char *SeedText = std::getenv("KELTO_NET_SEED");
   const uint32_t Seed = SeedText ? static_cast<uint32_t>(std::strtoul(SeedText, nullptr, 10)) : 1;
   const auto Ticks = static_cast<uint32_t>(Minutes * 60000 / NetTickMs);
 
-  TSides S(NetTestSetup(Version), Seed, true);
+  TSidesOf<TSim> S(NetTestSetup(Version), Seed, true);
   S.Host->Sim.ScoreTick = S.Join->Sim.ScoreTick = Ticks;
   ASSERT_TRUE(S.Run([&] { return S.BothPlaying() || S.Host->Session->Phase() == TNetPhase::Ended ||
                                  S.Join->Session->Phase() == TNetPhase::Ended; },
@@ -93,7 +109,7 @@ TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) {
   EXPECT_EQ(S.Host->Sim.ScoreThen, S.Join->Sim.ScoreThen);
   // Each side compared its checksums with the other's as it went (the last one or two may
   // still be on their way).
-  for (const TMatchSide *Side : {S.Host.get(), S.Join.get()}) {
+  for (const auto *Side : {S.Host.get(), S.Join.get()}) {
     EXPECT_GE(Side->Session->Counters().ChecksumsCompared + 3, Ticks / NetTicksPerChecksum);
     EXPECT_EQ(Side->Session->Counters().BadPackets, 0u);
   }
@@ -113,11 +129,32 @@ TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) {
               S.Host->Sim.ScoreThen[0], S.Host->Sim.ScoreThen[1], S.Relay->Forwarded, S.Relay->Dropped,
               S.Relay->Duplicated, S.Relay->Overtaken);
 
+  if constexpr (std::is_same_v<TSim, TSystemSimulation>)
+    std::printf("game systems: %u of %u ticks between points, %u of them the demo's\n", S.Host->Sim.BetweenPoints,
+                S.Host->Sim.Ticks, S.Host->Sim.DemoTicks);
+
   // The joiner quits: the host hears of it.
   S.Join->Session->Leave();
   EXPECT_EQ(S.Join->Session->EndMessage(), NetTextYouLeft);
   EXPECT_TRUE(S.Run([&] { return S.Host->Session->Phase() == TNetPhase::Ended; }, 8s));
   EXPECT_EQ(S.Host->Session->EndMessage(), NetTextLeft);
+}
+
+TEST(NetSession, TwoPeopleThroughAPoorNetworkStayInStep) { PlayThroughAPoorNetwork<TFieldSimulation>(1.0); }
+
+// The same with the whole game system on each side, headless, as the game window plays a
+// match. Half a game minute in the suite; the long run (label "long") plays ten.
+TEST(NetSession, TwoGameSystemsThroughAPoorNetworkStayInStep) {
+  static const std::string Config = (std::filesystem::temp_directory_path() / "kelto-net-test-config").string();
+  setenv("XDG_CONFIG_HOME", Config.c_str(), 1);  // the options' defaults
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<THiddenGLContext> Context;
+  try {
+    Context = std::make_unique<THiddenGLContext>();
+  } catch (const std::runtime_error &E) {
+    FAIL() << "no OpenGL context for the game systems: " << E.what();
+  }
+  PlayThroughAPoorNetwork<TSystemSimulation>(0.5);
 }
 
 TEST(NetSession, WorldsThatDriftApartEndTheMatchOnBothSides) {
@@ -189,19 +226,56 @@ TEST(NetSession, ASilentPeerEndsTheMatchAfterFiveSeconds) {
   }
 }
 
-TEST(NetSession, AHostIsJoinedByNameAndIPv6IsRefusedClearly) {
+TEST(NetSession, AHostIsJoinedByNameAndByItsIPv6Address) {
   auto Listening = TEnetTransport::Listen(0, true);
   const uint16_t Port = Listening->Port();
   TMatchSide Host(TNetRole::Host, std::move(Listening), NetTestSetup(Version), 12);
   TMatchSide Join(TNetRole::Join, TEnetTransport::Connect(ParseJoinAddress("localhost:" + std::to_string(Port))),
                   NetTestSetup(Version), 13);
   EXPECT_TRUE(RunFrames({&Host, &Join}, [&] { return Host.Sim.Ticks >= 100 && Join.Sim.Ticks >= 100; }, 10s));
+  SKIP_WITHOUT_IPV6();
+  // Over IPv6 (the bridge inside the transport carries ENet's datagrams).
+  auto Listening6 = TEnetTransport::Listen(0, true);
+  ASSERT_TRUE(Listening6->ListensOnIPv6());
+  const uint16_t Port6 = Listening6->Port();
+  TMatchSide Host6(TNetRole::Host, std::move(Listening6), NetTestSetup(Version), 14);
+  TMatchSide Join6(TNetRole::Join, TEnetTransport::Connect(ParseJoinAddress("[::1]:" + std::to_string(Port6))),
+                   NetTestSetup(Version), 15);
+  EXPECT_TRUE(RunFrames({&Host6, &Join6}, [&] { return Host6.Sim.Ticks >= 100 && Join6.Sim.Ticks >= 100; }, 10s));
+  EXPECT_GE(ExpectSameWorlds(Host6.Sim, Join6.Sim), 1u);
+}
+
+TEST(NetSession, AHostWhoseIPv6PortIsTakenHostsOnIPv4Alone) {
+  SKIP_WITHOUT_IPV6();
+  // Another program holds the port on ::1.
+  const int Holder = socket(AF_INET6, SOCK_DGRAM, 0);
+  const int On = 1;
+  setsockopt(Holder, IPPROTO_IPV6, IPV6_V6ONLY, &On, sizeof On);
+  sockaddr_in6 A{};
+  A.sin6_family = AF_INET6;
+  A.sin6_addr = in6addr_loopback;
+  ASSERT_EQ(bind(Holder, reinterpret_cast<sockaddr *>(&A), sizeof A), 0);
+  socklen_t Length = sizeof A;
+  getsockname(Holder, reinterpret_cast<sockaddr *>(&A), &Length);
+  const uint16_t Port = ntohs(A.sin6_port);
+
+  testing::internal::CaptureStderr();
+  std::unique_ptr<TEnetTransport> Listening;
   try {
-    TEnetTransport::Connect(ParseJoinAddress("[::1]:" + std::to_string(Port)));
-    ADD_FAILURE() << "IPv6 accepted";
+    Listening = TEnetTransport::Listen(Port, true);
   } catch (const ENetError &E) {
-    EXPECT_EQ(E.Message(), "Cannot join [::1]:" + std::to_string(Port) + ": this game's network library speaks IPv4 only");
+    testing::internal::GetCapturedStderr();
+    close(Holder);
+    GTEST_SKIP() << "port " << Port << " is taken on 127.0.0.1 too: " << E.Message();
   }
+  const std::string Said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(Listening->ListensOnIPv6());
+  EXPECT_EQ(Said, "Kelto3D: Cannot listen on IPv6 port " + std::to_string(Port) +
+                      ": Address already in use; hosting on IPv4 only\n");
+  TMatchSide Host(TNetRole::Host, std::move(Listening), NetTestSetup(Version), 16);
+  TMatchSide Join(TNetRole::Join, JoinPort(Port), NetTestSetup(Version), 17);
+  EXPECT_TRUE(RunFrames({&Host, &Join}, [&] { return Host.Sim.Ticks >= 100 && Join.Sim.Ticks >= 100; }, 10s));
+  close(Holder);
 }
 
 TEST(NetSession, NoHostMeansNoAnswer) {
@@ -311,17 +385,71 @@ TEST(NetSession, GarbageFromThePeerIsDroppedCountedAndPlayGoesOn) {
   EXPECT_GE(S.Host->Session->Counters().ChecksumsCompared, 9u);
 }
 
-TEST(NetSession, AThirdProgramIsTurnedAwayAndTheMatchGoesOn) {
-  TSides S(NetTestSetup(Version), 6, false);
+TEST(NetSession, ForeignDatagramsAtTheHostsPortAreDroppedAndCounted) {
+  // Datagrams ENet would take for its own by their first bytes, each failing a check of
+  // ENet's, and sizes only the IPv6 relay ever sees whole.
+  const auto Datagram = [](std::initializer_list<uint8_t> Head, size_t Size) {
+    std::vector<uint8_t> D(Size, 0x5A);
+    std::copy(Head.begin(), Head.begin() + std::min(Head.size(), Size), D.begin());
+    return D;
+  };
+  const std::vector<std::vector<uint8_t>> Common = {
+      Datagram({0x00}, 1),                    // shorter than a header
+      Datagram({0x0F, 0xFF, 1, 2, 3, 4}, 6),  // a caller's header, its checksum wrong
+      Datagram({0x0F, 0xFF}, 40),             // a caller's commands, the checksum wrong
+      Datagram({0x0A, 0xBC}, 24),             // for a connection slot the host has not got
+      Datagram({0x4F, 0xFF}, 24),             // compressed, which neither side does
+      Datagram({0x8F, 0xFF, 0, 0, 1}, 5),     // a send time flagged, the header cut short
+  };
+  for (const bool IPv6 : {false, true}) {
+    SCOPED_TRACE(IPv6 ? "::1" : "127.0.0.1");
+    if (IPv6 && !IPv6LoopbackWorks()) GTEST_SKIP() << "no UDP socket can be bound on ::1 here (IPv6 switched off)";
+    std::vector<std::vector<uint8_t>> Sent = Common;
+    if (IPv6) {
+      Sent.push_back({});                                 // empty
+      Sent.push_back(std::vector<uint8_t>(5000, 0x0F));  // beyond ENet's largest datagram
+    }
+    TSides S(NetTestSetup(Version), 10, false, nullptr, IPv6);
+    ASSERT_TRUE(S.Run([&] { return S.Host->Sim.Ticks >= 100 && S.Join->Sim.Ticks >= 100; }, 10s));
+    const int Socket = socket(IPv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in To{};
+    To.sin_family = AF_INET;
+    To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    To.sin_port = htons(S.HostPort);
+    sockaddr_in6 To6{};
+    To6.sin6_family = AF_INET6;
+    To6.sin6_addr = in6addr_loopback;
+    To6.sin6_port = htons(S.HostPort);
+    for (const std::vector<uint8_t> &D : Sent) {
+      if (IPv6)
+        sendto(Socket, D.data(), D.size(), 0, reinterpret_cast<sockaddr *>(&To6), sizeof To6);
+      else
+        sendto(Socket, D.data(), D.size(), 0, reinterpret_cast<sockaddr *>(&To), sizeof To);
+    }
+    close(Socket);
+    const uint32_t From = S.Host->Sim.Ticks;
+    ASSERT_TRUE(S.Run([&] { return !S.BothPlaying() || (S.Host->Sim.Ticks >= From + 300 && S.Join->Sim.Ticks >= From + 300); }, 10s));
+    ASSERT_TRUE(S.BothPlaying()) << S.Host->Session->EndMessage() << " / " << S.Join->Session->EndMessage();
+    EXPECT_EQ(S.Host->Session->Counters().BadDatagrams, Sent.size());
+    EXPECT_EQ(S.Host->Session->Counters().BadPackets, 0u);
+    EXPECT_EQ(S.Join->Session->Counters().BadDatagrams, 0u);
+    EXPECT_GE(ExpectSameWorlds(S.Host->Sim, S.Join->Sim), 4u);
+  }
+}
+
+// A third game that says hello and a program that connects and says nothing, while a
+// match runs, all over IPv4 or all over IPv6.
+void ThirdCallersAreTurnedAway(bool IPv6) {
+  TSides S(NetTestSetup(Version), 6, false, nullptr, IPv6);
   ASSERT_TRUE(S.Run([&] { return S.Host->Sim.Ticks >= 100 && S.Join->Sim.Ticks >= 100; }, 10s));
 
   // A third game that says hello, and a program that connects and says nothing.
-  TMatchSide Third(TNetRole::Join, JoinPort(S.HostPort), NetTestSetup(Version), 11);
+  TMatchSide Third(TNetRole::Join, JoinPort(S.HostPort, IPv6), NetTestSetup(Version), 11);
   ASSERT_TRUE(RunFrames({S.Host.get(), S.Join.get(), &Third}, [&] { return Third.Session->Phase() == TNetPhase::Ended; }, 10s));
   EXPECT_EQ(Third.Session->EndMessage(), NetTextBusy);
   EXPECT_EQ(S.Host->Session->Counters().TurnedAway, 1u);
 
-  auto Mute = JoinPort(S.HostPort);
+  auto Mute = JoinPort(S.HostPort, IPv6);
   bool MuteConnected = false, MuteDropped = false;
   const uint32_t From = S.Host->Sim.Ticks;
   ASSERT_TRUE(S.Run([&] {
@@ -338,12 +466,22 @@ TEST(NetSession, AThirdProgramIsTurnedAwayAndTheMatchGoesOn) {
   EXPECT_GE(S.Host->Sim.Ticks - From, 400u);  // the match ran on meanwhile
   EXPECT_GE(ExpectSameWorlds(S.Host->Sim, S.Join->Sim), 6u);
   EXPECT_EQ(S.Host->Session->Counters().BadPackets, 0u);
-  std::printf("plain loopback: input delay %d ticks from a round trip of %u ms at most while measuring (%u ms in play); "
+  // Late resends from the callers let go are no damage.
+  EXPECT_EQ(S.Host->Session->Counters().BadDatagrams, 0u);
+  EXPECT_EQ(S.Join->Session->Counters().BadDatagrams, 0u);
+  std::printf("plain loopback (%s): input delay %d ticks from a round trip of %u ms at most while measuring (%u ms in play); "
               "stalled ticks %llu / %llu\n",
-              S.Host->Session->Delay(), S.Host->Session->Counters().DelayRoundTripMs,
+              IPv6 ? "::1" : "127.0.0.1", S.Host->Session->Delay(), S.Host->Session->Counters().DelayRoundTripMs,
               S.Host->Session->Counters().LongestRoundTripMs,
               static_cast<unsigned long long>(S.Host->Session->Counters().StallTicks),
               static_cast<unsigned long long>(S.Join->Session->Counters().StallTicks));
+}
+
+TEST(NetSession, AThirdProgramIsTurnedAwayAndTheMatchGoesOn) { ThirdCallersAreTurnedAway(false); }
+
+TEST(NetSession, AThirdProgramOverIPv6IsTurnedAwayAndTheMatchGoesOn) {
+  SKIP_WITHOUT_IPV6();
+  ThirdCallersAreTurnedAway(true);
 }
 
 }  // namespace

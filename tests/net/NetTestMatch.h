@@ -7,6 +7,10 @@
 // does and takes them back afterwards, so two worlds live side by side.
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -78,6 +82,13 @@ class TFieldSimulation : public TLockstepSimulation {
     Sums.push_back(B.Sum());
     return B.Sum();
   }
+  // The physics-only sides take a serve only in a frame that steps a tick (the matches and
+  // measurements made with them rely on that).
+  static constexpr bool HoldsServe = false;
+  // What a person at either end sees.
+  bool PointOver() const { return Field.FRoundState != 0; }
+  TVector3 BallPosition() const { return Field.FBall->FPosition; }
+  TVector3 PaddlePosition(int Paddle) const { return Field.FPaddles[Paddle]->FPosition; }
 
   TTestField Field;
   uint32_t Ticks = 0;
@@ -110,13 +121,18 @@ class THands {
  public:
   THands(int Paddle, uint32_t Seed) : FPaddle(Paddle), FRandom(Seed) { NewHand(0); }
 
-  TTickInput Steer(const TFieldSimulation &Sim) {
-    const float Now = static_cast<float>(Sim.Ticks) * NetTickMs;
+  // From a simulation with Ticks, PointOver(), BallPosition() and PaddlePosition(i).
+  template <class TSim>
+  TTickInput Steer(const TSim &Sim) {
+    return Steer(Sim.Ticks, Sim.PointOver(), Sim.BallPosition(), Sim.PaddlePosition(FPaddle));
+  }
+  TTickInput Steer(uint32_t Ticks, bool PointOver, const TVector3 &Ball, const TVector3 &Pad) {
+    const float Now = static_cast<float>(Ticks) * NetTickMs;
     const float Since = std::max(0.0f, Now - FLast);
     FLast = Now;
     if (Now >= FHandUntil) NewHand(Now);
     TTickInput In;
-    if (Sim.Field.FRoundState != 0) {
+    if (PointOver) {
       FServeWait -= Since;
       if (FServeWait <= 0) {
         In.Flags = NetInputServe;
@@ -124,7 +140,6 @@ class THands {
       }
       return In;
     }
-    const TVector3 Ball = Sim.Field.FBall->FPosition, Pad = Sim.Field.FPaddles[FPaddle]->FPosition;
     switch (FHand) {
       case THand::Corner:
         return Keys(FKeys[0], FKeys[1]);
@@ -182,28 +197,60 @@ class THands {
   float FAim[2] = {0, 0};
 };
 
-// One side: its session, world and hands, advanced like a game's frames.
-struct TMatchSide {
-  TMatchSide(TNetRole Role, std::unique_ptr<TNetTransport> Transport, const TNetSetup &Setup, uint32_t HandSeed)
+// Something advanced like a game's frames.
+struct TFramed {
+  virtual ~TFramed() = default;
+  virtual void Frame() = 0;
+};
+
+// One side: its session, world and hands, advanced like a game's frames. TSim is built from
+// SimArguments.
+template <class TSim>
+struct TMatchSideOf : TFramed {
+  template <class... TArgs>
+  TMatchSideOf(TNetRole Role, std::unique_ptr<TNetTransport> Transport, const TNetSetup &Setup, uint32_t HandSeed,
+               TArgs &&...SimArguments)
       : Session(std::make_unique<TNetSession>(Role, std::move(Transport), Setup, NetTestNow())),
+        Sim(std::forward<TArgs>(SimArguments)...),
         Hands(Role == TNetRole::Host ? 0 : 1, HandSeed),
         FLast(NetTestNow()) {}
-  // One frame: the real time since the last, the hands' steering now.
-  void Frame() {
+  // One frame: the real time since the last, the hands' steering now. Where TSim::HoldsServe,
+  // a serve is asked for until a tick has been stepped, as the game window does; otherwise a
+  // frame that steps no tick lets it go and the hands serve again later.
+  void Frame() override {
     const uint32_t Now = NetTestNow();
     const auto Elapsed = static_cast<float>(Now - FLast);
     FLast = Now;
-    Session->Advance(Now, Elapsed, Hands.Steer(Sim), Sim);
+    TTickInput Steering = Hands.Steer(Sim);
+    FServe = (FServe && TSim::HoldsServe) || (Steering.Flags & NetInputServe) != 0;
+    if (FServe) Steering.Flags |= NetInputServe;
+    if (Session->Advance(Now, Elapsed, Steering, Sim) > 0) FServe = false;
   }
   bool Playing() const { return Session->Phase() == TNetPhase::Playing; }
 
   std::unique_ptr<TNetSession> Session;
-  TFieldSimulation Sim;
+  TSim Sim;
   THands Hands;
 
  private:
   uint32_t FLast;
+  bool FServe = false;
 };
+using TMatchSide = TMatchSideOf<TFieldSimulation>;
+
+// Whether this machine can bind a UDP socket on ::1 (not where IPv6 is switched off).
+inline bool IPv6LoopbackWorks() {
+  const int S = socket(AF_INET6, SOCK_DGRAM, 0);
+  if (S < 0) return false;
+  sockaddr_in6 A{};
+  A.sin6_family = AF_INET6;
+  A.sin6_addr = in6addr_loopback;
+  const bool Bound = bind(S, reinterpret_cast<const sockaddr *>(&A), sizeof A) == 0;
+  close(S);
+  return Bound;
+}
+#define SKIP_WITHOUT_IPV6() \
+  if (!IPv6LoopbackWorks()) GTEST_SKIP() << "no UDP socket can be bound on ::1 here (IPv6 switched off)"
 
 inline TNetSetup NetTestSetup(const std::string &Version = "1.0.1", int32_t Level = 3, uint32_t Seed = 12345) {
   TNetSetup Setup;
@@ -216,17 +263,17 @@ inline TNetSetup NetTestSetup(const std::string &Version = "1.0.1", int32_t Leve
 // Frames for every side given, a couple of ms apart, until Done() holds or Limit passes.
 // Extra work (a relay's pump) runs between frames. True when Done() came.
 template <class TDone, class TExtra>
-bool RunFrames(std::vector<TMatchSide *> Sides, TDone Done, std::chrono::milliseconds Limit, TExtra Extra) {
+bool RunFrames(std::vector<TFramed *> Sides, TDone Done, std::chrono::milliseconds Limit, TExtra Extra) {
   const auto End = std::chrono::steady_clock::now() + Limit;
   while (!Done()) {
     if (std::chrono::steady_clock::now() > End) return false;
     Extra();
-    for (TMatchSide *Side : Sides) Side->Frame();
+    for (TFramed *Side : Sides) Side->Frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
 }
 template <class TDone>
-bool RunFrames(std::vector<TMatchSide *> Sides, TDone Done, std::chrono::milliseconds Limit) {
+bool RunFrames(std::vector<TFramed *> Sides, TDone Done, std::chrono::milliseconds Limit) {
   return RunFrames(std::move(Sides), Done, Limit, [] {});
 }

@@ -5,7 +5,8 @@
 # and the host sees it move; the joiner leaves and the host reads "The other player left",
 # then has its menu back. A console line that would change one side's world is refused.
 # Usage: NetworkEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
-# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
+# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there; KELTO_E2E_JOIN_ADDRESS='[::1]'
+# joins over IPv6 instead of 127.0.0.1)
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"
@@ -27,7 +28,7 @@ xdotool windowmove "$host" 0 0
 sleep 2
 shot "$host" waiting
 
-XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 "$game" --join "127.0.0.1:$port" >"$work/joiner.log" 2>&1 &
+XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 "$game" --join "${KELTO_E2E_JOIN_ADDRESS:-127.0.0.1}:$port" >"$work/joiner.log" 2>&1 &
 jpid=$!
 joiner=$(window_of $jpid "$host") || { cat "$work/joiner.log"; fail "the joiner's window did not appear"; }
 xdotool windowmove "$joiner" 520 0
@@ -92,4 +93,4 @@ shot "$host" host_menu
 kill -0 $jpid 2>/dev/null || fail "the joiner ended instead of showing its menu"
 e2e_above "$(e2e_title host_left_msg)" 0.5 || fail "the host did not show that the other player left"
 e2e_above "$(e2e_title host_menu)" 0.5 && fail "the host's title stayed instead of the menu"
-echo "PASS: host and joiner played a match over 127.0.0.1; the joiner steered the far paddle; their Escape gave the host \"The other player left\""
+echo "PASS: host and joiner played a match over ${KELTO_E2E_JOIN_ADDRESS:-127.0.0.1}; the joiner steered the far paddle; their Escape gave the host \"The other player left\""

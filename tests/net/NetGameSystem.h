@@ -1,0 +1,122 @@
+// A whole game system as one side's world in a network match, for tests: the world the game
+// window plays, without a window or sound. It steps as the game's own match does
+// (src/shell/NetPlay.cpp): one frame of NetTickMs a tick, both paddles steered while a point
+// runs, either player's serve flag starting the next point once one is over, and the
+// checksum the world state's hash that replays check.
+//
+// The game system is reached through globals (GlobalSystem, the options in GlobalOptions)
+// and the shared generator's state (RandSeed); each simulation installs its own around
+// everything it does and puts back what was there, so two game systems live side by side.
+// Needs a current OpenGL context (a THiddenGLContext) for as long as it lives.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/KeltoEngine.h"
+#include "engine/NewGeometry.h"
+#include "net/NetSession.h"
+#include "options/KeltoOptions.h"
+#include "replay/FrameInput.h"
+#include "replay/ReplayFile.h"
+#include "sound/SoundSystem.h"
+#include "world/Ball.h"
+#include "world/KeltoSystems.h"
+#include "world/Paddle.h"
+
+class TSystemSimulation : public TLockstepSimulation {
+ public:
+  TSystemSimulation() {
+    TInstalled In(*this);
+    FSystem = std::make_unique<TSystem>(&FCallback);
+    FOptions = GlobalOptions;  // the system's own, made by it
+    FSystem->Sound = std::make_unique<TQuiet>();
+    FSystem->AttachJournal(nullptr);
+  }
+  ~TSystemSimulation() override {
+    TInstalled In(*this);
+    FSystem.reset();
+  }
+  TSystemSimulation(const TSystemSimulation &) = delete;
+  TSystemSimulation &operator=(const TSystemSimulation &) = delete;
+
+  void Begin(int32_t Level, uint32_t Seed) override {
+    TInstalled In(*this);
+    TSystem &S = *FSystem;
+    S.TimeFactor = 1;
+    S.SetLevel(Level);
+    RandSeed = Seed;
+    S.NewMatch();
+  }
+  void Step(const std::array<TTickInput, 2> &Inputs) override {
+    TInstalled In(*this);
+    TSystem &S = *FSystem;
+    if (S.RoundState != 0 && ((Inputs[0].Flags | Inputs[1].Flags) & NetInputServe) != 0) S.Restart(false);
+    TFrameInput Input;
+    Input.DeltaTime = NetTickMs;
+    if (S.RoundState == 0)
+      for (size_t i = 0; i < 2; ++i) Input.Paddles[i] = {true, Inputs[i].X, Inputs[i].Y};
+    const bool Running = S.PointRunning();
+    S.Advance(Input);
+    // A point of the match over: 2 the near player's (the host's), 1 the far player's.
+    if (Running && S.RoundState == 2) ++Score[0];
+    if (Running && S.RoundState == 1) ++Score[1];
+    if (!S.PointRunning()) ++BetweenPoints;
+    if (S.DemoMode && S.RoundState == 0) ++DemoTicks;
+    ++Ticks;
+    if (Ticks == ScoreTick) ScoreThen = {Score[0], Score[1]};
+  }
+  uint64_t Checksum() override {
+    const uint64_t Sum = FSystem->CurrentState().Hash(Fnv64Start);
+    Sums.push_back(Sum);
+    return Sum;
+  }
+
+  // A serve is held until a tick takes it, as the game window holds Space: with serves lost
+  // the demo would take over between points, and the game takes no serve in the demo.
+  static constexpr bool HoldsServe = true;
+  // What a person at either end sees.
+  bool PointOver() const { return !FSystem->PointRunning(); }
+  TVector3 BallPosition() const { return FSystem->Ball->FPosition; }
+  TVector3 PaddlePosition(int Paddle) const { return FSystem->Paddles[Paddle == 0 ? 0 : 1]->FPosition; }
+  const TSystem &System() const { return *FSystem; }
+
+  uint32_t Ticks = 0;
+  int32_t Score[2] = {0, 0};  // points of the match won at the near and the far end
+  uint32_t ScoreTick = 0;     // the tick whose score ScoreThen keeps (0: none)
+  std::array<int32_t, 2> ScoreThen = {-1, -1};
+  uint32_t BetweenPoints = 0;  // ticks with no point of the match running
+  uint32_t DemoTicks = 0;      // of those, ticks the demo played (the last point had flown out of range)
+  std::vector<uint64_t> Sums;  // the checksums after every NetTicksPerChecksum ticks
+
+ private:
+  class TQuiet : public TSoundSystem {
+   public:
+    void PlaySound(const std::string &) override {}
+  };
+  struct TInstalled {
+    explicit TInstalled(TSystemSimulation &Sim)
+        : FSim(Sim), FSystemBefore(GlobalSystem), FOptionsBefore(GlobalOptions), FSeedBefore(RandSeed) {
+      GlobalSystem = Sim.FSystem.get();
+      GlobalOptions = Sim.FOptions;
+      RandSeed = Sim.FSeed;
+    }
+    ~TInstalled() {
+      FSim.FSeed = RandSeed;
+      GlobalSystem = FSystemBefore;
+      GlobalOptions = FOptionsBefore;
+      RandSeed = FSeedBefore;
+    }
+    TSystemSimulation &FSim;
+    TSystem *FSystemBefore;
+    TKeltoOptions *FOptionsBefore;
+    uint32_t FSeedBefore;
+  };
+  TKeltoCallback FCallback;
+  std::unique_ptr<TSystem> FSystem;
+  TKeltoOptions *FOptions = nullptr;
+  uint32_t FSeed = 0;  // the shared generator's state of this world
+};
