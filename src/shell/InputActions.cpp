@@ -256,7 +256,7 @@ void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
       if (Has(Actions, TAction::Console)) S.Executor->Active = true;
       if (Has(Actions, TAction::MenuBack))
         Net->Leave();
-      else if (Has(Actions, TAction::Continue) && Net->Playing() && S.RoundState != 0)
+      else if (Has(Actions, TAction::Continue) && Net->Playing() && (S.RoundState != 0 || S.DemoMode))
         Net->AskNextPoint();
       return;
     }

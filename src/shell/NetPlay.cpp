@@ -3,33 +3,11 @@
 #include "engine/NewGeometry.h"
 #include "net/NetTransport.h"
 #include "shell/WinKelto.h"
+#include "shell/WorldLockstep.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
 
 namespace {
-
-// The game system as the session's simulation: a tick is one frame of NetTickMs with both
-// paddles' steering while a point runs; either player's Continue starts the next point.
-class TWorldLockstep : public TLockstepSimulation {
- public:
-  void Begin(int32_t Level, uint32_t Seed) override {
-    TSystem &S = *GlobalSystem;
-    S.TimeFactor = 1;
-    S.SetLevel(Level);
-    RandSeed = Seed;
-    S.NewMatch();
-  }
-  void Step(const std::array<TTickInput, 2> &Inputs) override {
-    TSystem &S = *GlobalSystem;
-    if (S.RoundState != 0 && ((Inputs[0].Flags | Inputs[1].Flags) & 1) != 0) S.Restart(false);
-    TFrameInput Input;
-    Input.DeltaTime = NetTickMs;
-    if (S.RoundState == 0)
-      for (size_t i = 0; i < 2; ++i) Input.Paddles[i] = {true, Inputs[i].X, Inputs[i].Y};
-    S.Advance(Input);
-  }
-  uint64_t Checksum() override { return GlobalSystem->CurrentState().Hash(Fnv64Start); }
-};
 
 TWorldLockstep Simulation;  // holds nothing: the world is GlobalSystem
 

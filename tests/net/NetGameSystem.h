@@ -1,8 +1,6 @@
 // A whole game system as one side's world in a network match, for tests: the world the game
-// window plays, without a window or sound. It steps as the game's own match does
-// (src/shell/NetPlay.cpp): one frame of NetTickMs a tick, both paddles steered while a point
-// runs, either player's serve flag starting the next point once one is over, and the
-// checksum the world state's hash that replays check.
+// window plays, without a window or sound, stepped by the game's own TWorldLockstep
+// (src/shell/WorldLockstep.h), with the score and the ticks between points counted.
 //
 // The game system is reached through globals (GlobalSystem, the options in GlobalOptions)
 // and the shared generator's state (RandSeed); each simulation installs its own around
@@ -22,6 +20,7 @@
 #include "options/KeltoOptions.h"
 #include "replay/FrameInput.h"
 #include "replay/ReplayFile.h"
+#include "shell/WorldLockstep.h"
 #include "sound/SoundSystem.h"
 #include "world/Ball.h"
 #include "world/KeltoSystems.h"
@@ -45,22 +44,13 @@ class TSystemSimulation : public TLockstepSimulation {
 
   void Begin(int32_t Level, uint32_t Seed) override {
     TInstalled In(*this);
-    TSystem &S = *FSystem;
-    S.TimeFactor = 1;
-    S.SetLevel(Level);
-    RandSeed = Seed;
-    S.NewMatch();
+    FWorld.Begin(Level, Seed);
   }
   void Step(const std::array<TTickInput, 2> &Inputs) override {
     TInstalled In(*this);
     TSystem &S = *FSystem;
-    if (S.RoundState != 0 && ((Inputs[0].Flags | Inputs[1].Flags) & NetInputServe) != 0) S.Restart(false);
-    TFrameInput Input;
-    Input.DeltaTime = NetTickMs;
-    if (S.RoundState == 0)
-      for (size_t i = 0; i < 2; ++i) Input.Paddles[i] = {true, Inputs[i].X, Inputs[i].Y};
     const bool Running = S.PointRunning();
-    S.Advance(Input);
+    FWorld.Step(Inputs);
     // A point of the match over: 2 the near player's (the host's), 1 the far player's.
     if (Running && S.RoundState == 2) ++Score[0];
     if (Running && S.RoundState == 1) ++Score[1];
@@ -70,13 +60,14 @@ class TSystemSimulation : public TLockstepSimulation {
     if (Ticks == ScoreTick) ScoreThen = {Score[0], Score[1]};
   }
   uint64_t Checksum() override {
-    const uint64_t Sum = FSystem->CurrentState().Hash(Fnv64Start);
+    TInstalled In(*this);
+    const uint64_t Sum = FWorld.Checksum();
     Sums.push_back(Sum);
     return Sum;
   }
 
-  // A serve is held until a tick takes it, as the game window holds Space: with serves lost
-  // the demo would take over between points, and the game takes no serve in the demo.
+  // A serve is held until a tick takes it, as the game window holds Space (a lost one would
+  // leave the demo playing between points until the next).
   static constexpr bool HoldsServe = true;
   // What a person at either end sees.
   bool PointOver() const { return !FSystem->PointRunning(); }
@@ -115,6 +106,7 @@ class TSystemSimulation : public TLockstepSimulation {
     TKeltoOptions *FOptionsBefore;
     uint32_t FSeedBefore;
   };
+  TWorldLockstep FWorld;  // the game's own stepping, of whichever system is installed
   TKeltoCallback FCallback;
   std::unique_ptr<TSystem> FSystem;
   TKeltoOptions *FOptions = nullptr;

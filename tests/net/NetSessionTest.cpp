@@ -157,6 +157,29 @@ TEST(NetSession, TwoGameSystemsThroughAPoorNetworkStayInStep) {
   PlayThroughAPoorNetwork<TSystemSimulation>(0.5);
 }
 
+// Between points of a match nobody steers: once the last point's ball has flown out of range
+// the demo plays, and either player's serve still starts the match's next point.
+TEST(NetSession, AServeWhileTheDemoPlaysStartsTheNextPoint) {
+  static const std::string Config = (std::filesystem::temp_directory_path() / "kelto-net-test-config").string();
+  setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  THiddenGLContext Context;
+  TSystemSimulation Sim;
+  Sim.Begin(1, 12345);
+  const std::array<TTickInput, 2> Idle{}, Served{TTickInput{0, 0, NetInputServe}, TTickInput{}};
+  // Two game minutes at most: the unsteered near paddle loses the point, then the demo.
+  for (int Tick = 0; Tick < 12000 && Sim.DemoTicks == 0; ++Tick) Sim.Step(Idle);
+  ASSERT_GT(Sim.DemoTicks, 0u) << "the demo never took over";
+  ASSERT_TRUE(Sim.PointOver()) << "a point of the match runs without a serve";
+  Sim.Step(Served);
+  EXPECT_FALSE(Sim.PointOver());
+  EXPECT_FALSE(Sim.System().DemoMode);
+  // And the steering counts again.
+  const float Before = Sim.PaddlePosition(0).x;
+  for (int Tick = 0; Tick < 20; ++Tick) Sim.Step({TTickInput{NetSteeringBound, 0, 0}, TTickInput{}});
+  EXPECT_GT(Sim.PaddlePosition(0).x, Before);
+}
+
 TEST(NetSession, WorldsThatDriftApartEndTheMatchOnBothSides) {
   TSides S(NetTestSetup(Version), 7, false);
   ASSERT_TRUE(S.Run([&] { return S.Join->Sim.Ticks >= 150; }, 10s));
