@@ -26,6 +26,8 @@ struct TTrace {
   uint32_t LastLineMs = 0;
   uint64_t Frames = 0;
   std::vector<std::string> Pending;  // messages shown since the last line
+  std::vector<std::string> Titles;   // titles put up since the last line
+  std::string LastTitle;             // the title on the screen at the last frame
   TOutputMessages *Hooked = nullptr; // the message list whose OnAdd feeds Pending
 };
 
@@ -64,6 +66,10 @@ void TraceFrame(TSystem &System, uint32_t NowMs) {
     T.Hooked = System.Messages.get();
     System.Messages->OnAdd = [](const std::string &Text) { Trace().Pending.push_back(OneLine(Text)); };
   }
+  if (System.MessageText != T.LastTitle) {
+    T.LastTitle = System.MessageText;
+    if (!T.LastTitle.empty()) T.Titles.push_back(OneLine(T.LastTitle));
+  }
   ++T.Frames;
   if (!T.Started) {
     T.Started = true;
@@ -82,5 +88,7 @@ void TraceFrame(TSystem &System, uint32_t NowMs) {
                System.Level, (Heap.uordblks + Heap.hblkhd) / 1024, (Heap.arena + Heap.hblkhd) / 1024);
   for (const std::string &Text : T.Pending) std::fprintf(T.File.get(), "message %s\n", Text.c_str());
   T.Pending.clear();
+  for (const std::string &Text : T.Titles) std::fprintf(T.File.get(), "title %s\n", Text.c_str());
+  T.Titles.clear();
   std::fflush(T.File.get());
 }
