@@ -12,6 +12,10 @@ set -u
 . "$(dirname "$0")/../support/play.sh"
 . "$(dirname "$0")/../support/net.sh"
 game=$1
+if [ "${KELTO_E2E_JOIN_ADDRESS:-}" = "[::1]" ] && ! grep -qs ' lo$' /proc/net/if_inet6; then
+  echo "SKIP: the loopback interface has no IPv6 address here"
+  exit 77
+fi
 
 # Two 480 x 320 windows instead of fullscreen, side by side.
 net_settings "$XDG_CONFIG_HOME"
