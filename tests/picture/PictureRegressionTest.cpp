@@ -7,7 +7,7 @@
 // KELTO_PICTURE_UPDATE=1 writes the references (tests/picture/references/) instead of
 // comparing. A failing scene leaves NAME-actual.png and NAME-diff.png (differences
 // magnified eight times) in picture-diffs/ under the current folder.
-#include <SDL.h>
+#include "../world_system/GLTestWindow.h"
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -168,16 +168,7 @@ class PictureTestBase : public ::testing::Test {
     std::filesystem::remove_all(Config);
     setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-    ASSERT_TRUE(kgl::LoadOpenGL());
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    Window = SDL_CreateWindow("picture regression", 0, 0, Width, Height, SDL_WINDOW_OPENGL);
-    ASSERT_NE(Window, nullptr);
-    Context = SDL_GL_CreateContext(Window);
-    ASSERT_NE(Context, nullptr);
-    SDL_GL_MakeCurrent(Window, Context);
+    Window = new TGLTestWindow(Width, Height, 8);
     GLint StencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &StencilBits);
     ASSERT_GE(StencilBits, 1);
@@ -185,10 +176,7 @@ class PictureTestBase : public ::testing::Test {
   static void TearDownTestSuite() {
     System.reset();
     Callback.reset();
-    SDL_GL_DeleteContext(Context);
-    SDL_DestroyWindow(Window);
-    kgl::UnloadOpenGL();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    delete Window;
   }
 
   // The game system built with these stored options; kept while the next scene asks for
@@ -326,15 +314,13 @@ class PictureTestBase : public ::testing::Test {
     return ReadFrame();
   }
 
-  static SDL_Window *Window;
-  static SDL_GLContext Context;
+  static TGLTestWindow *Window;
   static std::unique_ptr<TKeltoCallback> Callback;
   static std::unique_ptr<TSystem> System;
   static TSettings Built;
 };
 
-SDL_Window *PictureTestBase::Window = nullptr;
-SDL_GLContext PictureTestBase::Context = nullptr;
+TGLTestWindow *PictureTestBase::Window = nullptr;
 std::unique_ptr<TKeltoCallback> PictureTestBase::Callback;
 std::unique_ptr<TSystem> PictureTestBase::System;
 TSettings PictureTestBase::Built;

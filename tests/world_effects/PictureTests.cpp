@@ -1,6 +1,6 @@
 // What the player sees of the effects, read back from a real frame: the ball's stencil
 // shadows darken part of the picture (and only part), and sparks light up pixels.
-#include <SDL.h>
+#include "../world_system/GLTestWindow.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,16 +26,7 @@ class PictureTest : public ::testing::Test {
     std::filesystem::remove_all(Config);
     setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-    ASSERT_TRUE(kgl::LoadOpenGL());
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    Window = SDL_CreateWindow("picture test", 0, 0, Width, Height, SDL_WINDOW_OPENGL);
-    ASSERT_NE(Window, nullptr);
-    Context = SDL_GL_CreateContext(Window);
-    ASSERT_NE(Context, nullptr);
-    SDL_GL_MakeCurrent(Window, Context);
+    Window = new TGLTestWindow(Width, Height, 8);
     Callback = new TKeltoCallback;
     System = new TSystem(Callback);
     glViewport(0, 0, Width, Height);
@@ -48,10 +39,7 @@ class PictureTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete System;
     delete Callback;
-    SDL_GL_DeleteContext(Context);
-    SDL_DestroyWindow(Window);
-    kgl::UnloadOpenGL();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    delete Window;
   }
   void SetUp() override {
     System->Restart(true);
@@ -79,14 +67,12 @@ class PictureTest : public ::testing::Test {
     return P[3 * Pixel] + P[3 * Pixel + 1] + P[3 * Pixel + 2];
   }
 
-  static SDL_Window *Window;
-  static SDL_GLContext Context;
+  static TGLTestWindow *Window;
   static TKeltoCallback *Callback;
   static TSystem *System;
 };
 
-SDL_Window *PictureTest::Window = nullptr;
-SDL_GLContext PictureTest::Context = nullptr;
+TGLTestWindow *PictureTest::Window = nullptr;
 TKeltoCallback *PictureTest::Callback = nullptr;
 TSystem *PictureTest::System = nullptr;
 

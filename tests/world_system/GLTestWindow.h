@@ -18,11 +18,13 @@
 
 class TGLTestWindow {
  public:
-  TGLTestWindow(int Width = 320, int Height = 240) {
+  // StencilBits 0 asks for no stencil buffer (the driver may give one all the same).
+  TGLTestWindow(int Width = 320, int Height = 240, int StencilBits = 0) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
     if (!kgl::LoadOpenGL()) throw std::runtime_error("OpenGL could not be loaded");
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, StencilBits);
     FWindow = SDL_CreateWindow("gl test", 0, 0, Width, Height, SDL_WINDOW_OPENGL);
     if (FWindow == nullptr) throw std::runtime_error(SDL_GetError());
     FContext = SDL_GL_CreateContext(FWindow);
