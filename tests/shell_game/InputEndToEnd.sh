@@ -12,21 +12,15 @@ set -u
 . "$(dirname "$0")/../support/play.sh"
 game=$1 xfocus=$2
 other=""
-keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
-trap 'keep; [ -n "$other" ] && kill $other 2>/dev/null; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+trap 'e2e_keep; [ -n "$other" ] && kill $other 2>/dev/null; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 
 # A 960 x 640 window instead of fullscreen: the stored "WinOptions" stream.
-mkdir -p "$XDG_CONFIG_HOME/Quiltmark/Kelto3D"
-echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03c00306 \
-  48656967 68740380 020000 | tr -d ' ' | xxd -r -p >"$XDG_CONFIG_HOME/Quiltmark/Kelto3D/WinOptions"
+e2e_window_options 960 640
 
 e2e_start "$game"
 e2e_wait_window
 sleep 2
 
-keys() { xdotool key --window "$window" --delay 80 "$@"; }
-console() { keys c $(echo "$1" | sed 's/./& /g; s/  / space /g; s/\./period/g') Return; }
-shot() { import -window "$window" "$work/$1.png" || fail "no screenshot $1"; }
 # Processor time the game has used so far, in clock ticks (user and system).
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 # Ticks used over one second.

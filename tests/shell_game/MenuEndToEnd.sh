@@ -9,9 +9,7 @@ set -u
 game=$1
 
 # A 960 x 640 window instead of fullscreen: the stored "WinOptions" stream.
-mkdir -p "$XDG_CONFIG_HOME/Quiltmark/Kelto3D"
-echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03c00306 \
-  48656967 68740380 020000 | tr -d ' ' | xxd -r -p >"$XDG_CONFIG_HOME/Quiltmark/Kelto3D/WinOptions"
+e2e_window_options 960 640
 
 e2e_start "$game"
 e2e_wait_window

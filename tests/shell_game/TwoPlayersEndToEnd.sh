@@ -9,13 +9,10 @@ set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"
 game=$1
-keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
-trap 'keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 
 # A 960 x 480 window instead of fullscreen: the stored "WinOptions" stream.
-mkdir -p "$XDG_CONFIG_HOME/Quiltmark/Kelto3D" "$XDG_DATA_HOME/Quiltmark/Kelto3D"
-echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03c00306 \
-  48656967 687403e0 010000 | tr -d ' ' | xxd -r -p >"$XDG_CONFIG_HOME/Quiltmark/Kelto3D/WinOptions"
+e2e_window_options 960 480
+mkdir -p "$XDG_DATA_HOME/Quiltmark/Kelto3D"
 # Level 2 reached before: the menu reads CONTINUE LEVEL 2, NEW GAME, TWO PLAYERS, ...
 printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$XDG_DATA_HOME/Quiltmark/Kelto3D/Progress"
 
@@ -23,10 +20,6 @@ e2e_start "$game"
 e2e_wait_window
 sleep 2
 
-keys() { xdotool key --window "$window" --delay 80 "$@"; }
-hold() { xdotool keydown --window "$window" "$1"; sleep "$2"; xdotool keyup --window "$window" "$1"; }
-console() { keys c $(echo "$1" | sed 's/./& /g; s/  / space /g; s/\./period/g') Return; }
-shot() { import -window "$window" "$work/$1.png" || fail "no screenshot $1"; }
 # Per cent of player two's half (the right one) in the paddles' blue, its West or East half.
 p2_blue() {
   convert "$work/$1.png" -gravity East -crop 50%x100%+0+0 +repage -scale 25% -gravity "$2" -crop 50%x100%+0+0 +repage \

@@ -14,9 +14,8 @@ set -u
 . "$(dirname "$0")/../support/play.sh"
 game=$1
 command -v weston >/dev/null || { echo "SKIP: weston is not installed (scripts/setup installs it)"; exit 77; }
-keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
 other="" compositor=""
-trap 'keep; [ -n "$other" ] && kill $other 2>/dev/null; [ -n "$pid" ] && kill -9 $pid 2>/dev/null;
+trap 'e2e_keep; [ -n "$other" ] && kill $other 2>/dev/null; [ -n "$pid" ] && kill -9 $pid 2>/dev/null;
       [ -n "$compositor" ] && kill $compositor 2>/dev/null; rm -rf "$work"' EXIT
 
 # No compositor to be had: the game says so on standard error and runs under X11.

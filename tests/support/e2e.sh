@@ -5,6 +5,10 @@
 #   e2e_wait_window         sets window to the id of the window captioned "Kelto3D"
 #   e2e_wait_exit WHAT      fails unless the game ends with status 0 within 20 s of WHAT
 #   fail TEXT               reports, shows the game's output and ends the script
+#   e2e_window_options W H [FOLDER]  a W x H window instead of fullscreen: the stored
+#                           "WinOptions" stream in FOLDER (default "$XDG_CONFIG_HOME")
+#   e2e_keep                with KELTO_E2E_KEEP=FOLDER, copies the pictures taken there (the
+#                           script's end does it; a script with a trap of its own calls it)
 
 # Sourced: "$0" and "$@" are the script's own.
 if [ -z "${DISPLAY:-}" ]; then
@@ -18,9 +22,25 @@ export XDG_DATA_HOME=$work/data
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 log=$work/kelto3d.log
 pid=""
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+e2e_keep() {
+  [ -n "${KELTO_E2E_KEEP:-}" ] || return 0
+  mkdir -p "$KELTO_E2E_KEEP"
+  cp "$work"/*.png "$KELTO_E2E_KEEP"/ 2>/dev/null
+  return 0
+}
+trap 'e2e_keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$log"; exit 1; }
+
+# Width and height go as 16-bit values: 256 to 32767.
+e2e_window_options() {
+  local folder=${3:-$XDG_CONFIG_HOME}/Quiltmark/Kelto3D
+  mkdir -p "$folder"
+  printf '%s%04x%s%04x%s' \
+    54504630105457696e4b656c746f4f7074696f6e73000a46756c6c73637265656e0805576964746803 \
+    "$(( ($1 & 255) << 8 | $1 >> 8 ))" 0648656967687403 "$(( ($2 & 255) << 8 | $2 >> 8 ))" 0000 |
+    xxd -r -p >"$folder/WinOptions"
+}
 
 e2e_start() {
   "$1" >"$log" 2>&1 &

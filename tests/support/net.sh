@@ -7,13 +7,10 @@
 #   window_of PID [NOT]     prints the window captioned Kelto3D of process PID that is not NOT
 #   shot WINDOW NAME        takes the window's picture as $work/NAME.png
 jpid=""
-keep() { if [ -n "${KELTO_E2E_KEEP:-}" ]; then mkdir -p "$KELTO_E2E_KEEP"; cp "$work"/*.png "$KELTO_E2E_KEEP"/; fi; }
-trap 'keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; [ -n "$jpid" ] && kill -9 $jpid 2>/dev/null; rm -rf "$work"' EXIT
+trap 'e2e_keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; [ -n "$jpid" ] && kill -9 $jpid 2>/dev/null; rm -rf "$work"' EXIT
 
 net_settings() {
-  mkdir -p "$1/Quiltmark/Kelto3D"
-  echo 54504630 10545769 6e4b656c 746f4f70 74696f6e 73000a46 756c6c73 63726565 6e080557 69647468 03e00106 \
-    48656967 68740340 010000 | tr -d ' ' | xxd -r -p >"$1/Quiltmark/Kelto3D/WinOptions"
+  e2e_window_options 480 320 "$1"
   printf 'MouseSensitivity=0\n' >"$1/Quiltmark/Kelto3D/Controls.ini"
 }
 

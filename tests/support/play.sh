@@ -1,6 +1,9 @@
-# Shared steps of the end-to-end scripts that play a point; sourced after e2e.sh. The
-# script defines keys (key names to the game), console (a console line) and shot NAME (the
-# game's picture into "$work/NAME.png").
+# Shared steps of the end-to-end scripts that play a point; sourced after e2e.sh. For the
+# game's one window ("$window"), a script may redefine them after sourcing:
+#   keys KEY...             key names to the game
+#   hold KEY SECONDS        a key held down
+#   console LINE            a console line typed and entered
+#   shot NAME               the game's picture into "$work/NAME.png"
 #   e2e_title NAME          per cent of the picture's centre in the title text's colour
 #   e2e_blue NAME SIDE      per cent of one half (West or East) in the paddles' blue
 #   e2e_brightest NAME WxH+X+Y  the brightest channel (0 to 255) of that region
@@ -8,6 +11,11 @@
 #   e2e_steer_right_and_lose  after NEW GAME at TimeFactor 0.1 (shot "start" taken): the mouse
 #                           pulled right takes the paddle right, held there at full speed the
 #                           point is lost, Space starts the next one at 0.1 again
+
+keys() { xdotool key --window "$window" --delay 80 "$@"; }
+hold() { xdotool keydown --window "$window" "$1"; sleep "$2"; xdotool keyup --window "$window" "$1"; }
+console() { keys c $(echo "$1" | sed 's/./& /g; s/  / space /g; s/\./period/g') Return; }
+shot() { import -window "$window" "$work/$1.png" || fail "no screenshot $1"; }
 
 e2e_title() {
   convert "$work/$1.png" -gravity center -crop 60%x30%+0+0 +repage -fuzz 4% -fill white -opaque 'rgb(255,230,255)' \
