@@ -199,11 +199,7 @@ TEST_F(MatchTest, MatchPointsCountForNoRecords) {
 
 TEST_F(MatchTest, TheMenuOffersAMatchToAPlayerWhoHasPlayedBefore) {
   TSystem &S = *System;
-  const auto Captions = [&S] {
-    std::vector<std::string> List;
-    for (int i = 0; i < S.Menu->Root->Count(); ++i) List.push_back(S.Menu->Root->Item(i).Caption);
-    return List;
-  };
+  const auto Captions = [&S] { return MenuCaptions(*S.Menu->Root); };
   using TList = std::vector<std::string>;
   const TList Three = {"NEW GAME", "CREDITS", "QUIT"};
   const std::filesystem::path Folder = std::filesystem::temp_directory_path() / "kelto-match-test-menu";

@@ -125,11 +125,6 @@ class NetworkMenuTest : public ::testing::Test {
     Journal.reset();
     std::filesystem::remove_all(Folder);
   }
-  static std::vector<std::string> Captions(const TglMenuItem &Level) {
-    std::vector<std::string> List;
-    for (int i = 0; i < Level.Count(); ++i) List.push_back(Level.Item(i).Caption);
-    return List;
-  }
   // A point of a one-player game played and lost: the journal has something to continue.
   void PlayAPoint() {
     TSystem &S = *System;
@@ -143,7 +138,7 @@ class NetworkMenuTest : public ::testing::Test {
   void Choose(const std::string &Caption, const std::string &Child) {
     TSystem &S = *System;
     for (const std::string &Name : {Caption, Child}) {
-      const std::vector<std::string> List = Captions(*S.Menu->Current);
+      const std::vector<std::string> List = MenuCaptions(*S.Menu->Current);
       const auto At = std::find(List.begin(), List.end(), Name);
       ASSERT_NE(At, List.end()) << Name;
       S.Menu->Current->ItemIndex = static_cast<int>(At - List.begin());
@@ -170,22 +165,22 @@ using TList = std::vector<std::string>;
 
 TEST_F(NetworkMenuTest, OfferedOnlyToAPlayerWhoHasPlayedBefore) {
   TSystem &S = *System;
-  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"NEW GAME", "CREDITS", "QUIT"})) << "a first start";
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root), (TList{"NEW GAME", "CREDITS", "QUIT"})) << "a first start";
   PlayAPoint();
-  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "TWO PLAYERS", "NETWORK", "RECORDS", "CREDITS", "QUIT"}));
-  EXPECT_EQ(Captions(S.Menu->Root->Item(3)), (TList{"HOST GAME", "JOIN GAME"}));
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "TWO PLAYERS", "NETWORK", "RECORDS", "CREDITS", "QUIT"}));
+  EXPECT_EQ(MenuCaptions(S.Menu->Root->Item(3)), (TList{"HOST GAME", "JOIN GAME"}));
   S.OfferMatch(false);
-  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "NETWORK", "RECORDS", "CREDITS", "QUIT"}));
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "NETWORK", "RECORDS", "CREDITS", "QUIT"}));
   S.OfferMatch(true);
-  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "TWO PLAYERS", "NETWORK", "RECORDS", "CREDITS", "QUIT"}));
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "TWO PLAYERS", "NETWORK", "RECORDS", "CREDITS", "QUIT"}));
 
   // Withdrawn while its level is on screen: the menu goes back to its top.
   S.Menu->Root->ItemIndex = 3;
   S.Menu->ChooseSelected();
-  EXPECT_EQ(Captions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
+  EXPECT_EQ(MenuCaptions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
   S.OfferNetwork(false);
   EXPECT_EQ(S.Menu->Current, S.Menu->Root.get());
-  EXPECT_EQ(Captions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "TWO PLAYERS", "RECORDS", "CREDITS", "QUIT"}));
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root), (TList{"CONTINUE", "NEW GAME", "TWO PLAYERS", "RECORDS", "CREDITS", "QUIT"}));
   EXPECT_EQ(Hosted, 0);
   EXPECT_TRUE(Joined.empty());
 }
@@ -205,7 +200,7 @@ TEST_F(NetworkMenuTest, HostGameLeavesThePointForTheDemoAndTheMenuAtItsTop) {
   EXPECT_EQ(S.Messages->GetMessage(0), "Could not open a network port");
   EXPECT_TRUE(S.MenuShown);
   EXPECT_TRUE(S.PointRunning());
-  EXPECT_EQ(Captions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
+  EXPECT_EQ(MenuCaptions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
 
   HostRefusal.clear();
   S.Menu->ChooseSelected();
@@ -239,7 +234,7 @@ TEST_F(NetworkMenuTest, JoinGameTakesAnAddressAndKeepsItsRefusalOnTheLine) {
   Type("\x1b");
   EXPECT_FALSE(S.EnteringAddress);
   EXPECT_TRUE(S.MenuShown);
-  EXPECT_EQ(Captions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
+  EXPECT_EQ(MenuCaptions(*S.Menu->Current), (TList{"HOST GAME", "JOIN GAME"}));
   S.Menu->ChooseSelected();
   EXPECT_EQ(S.AddressLine.Text(), "192.168.1.20");
 

@@ -183,24 +183,14 @@ TEST_F(ReplayTest, DemoPointsAreNotRecordedAndTheConsoleTimeFactorSetsThePlaybac
   EXPECT_EQ(S.TimeFactor, 1.0f);
 }
 
-std::vector<std::string> Captions(TSystem &S) {
-  std::vector<std::string> List;
-  for (int i = 0; i < S.Menu->Root->Count(); ++i) {
-    std::string Caption;
-    S.Menu->Root->Item(i).GetCaption(Caption);
-    List.push_back(Caption);
-  }
-  return List;
-}
-
 TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
   TSystem &S = *System;
   using TList = std::vector<std::string>;
   const TList Three = {"NEW GAME", "CREDITS", "QUIT"};
-  EXPECT_EQ(Captions(S), Three) << "without a journal";
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), Three) << "without a journal";
   TGameJournal Journal;
   S.AttachJournal(&Journal);
-  EXPECT_EQ(Captions(S), Three) << "a first start";
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), Three) << "a first start";
 
   // Continuing needs a level above the first; the records screen, a game played.
   std::string Error;
@@ -208,11 +198,11 @@ TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
   ASSERT_TRUE(Journal.ReadProgress("Kelto3D progress 1\nHighestLevel=12\n", Error, Newer));
   S.Menu->Root->ItemIndex = 2;  // "QUIT"
   S.UpdateJournalEntries();
-  EXPECT_EQ(Captions(S), (TList{"CONTINUE LEVEL 12", "NEW GAME", "CREDITS", "QUIT"}));
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), (TList{"CONTINUE LEVEL 12", "NEW GAME", "CREDITS", "QUIT"}));
   EXPECT_EQ(S.Menu->Root->ItemIndex, 3) << "the selection stays on QUIT";
   Journal.GameStarted(12);
   S.UpdateJournalEntries();
-  EXPECT_EQ(Captions(S), (TList{"CONTINUE LEVEL 12", "NEW GAME", "RECORDS", "CREDITS", "QUIT"}));
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), (TList{"CONTINUE LEVEL 12", "NEW GAME", "RECORDS", "CREDITS", "QUIT"}));
 
   S.Wins = 4;
   S.MenuShown = true;
@@ -236,7 +226,7 @@ TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
   // A game in progress is continued where it stood.
   Journal.GameStands(3, 2, 4);
   S.UpdateJournalEntries();
-  EXPECT_EQ(Captions(S)[0], "CONTINUE LEVEL 3");
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true)[0], "CONTINUE LEVEL 3");
   S.MenuShown = true;
   S.Menu->Root->ItemIndex = 0;
   S.Menu->ChooseSelected();
@@ -245,7 +235,7 @@ TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
   EXPECT_EQ(S.Losses, 4);
 
   S.AttachJournal(nullptr);
-  EXPECT_EQ(Captions(S), Three);
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), Three);
   S.Wins = S.Losses = 0;
   S.SetLevel(1);
   S.Restart(true);

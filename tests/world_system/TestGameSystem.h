@@ -8,17 +8,31 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GLTestWindow.h"
 #include "engine/KeltoEngine.h"
 #include "sound/SoundSystem.h"
 #include "world/KeltoSystems.h"
+#include "world/glMenu.h"
 
 // Plays no sound (the sound thread must play no part in the world).
 class TSilentSound : public TSoundSystem {
  public:
   void PlaySound(const std::string &) override {}
 };
+
+// The entries of one level of the menu: their captions as set, or as the menu shows them
+// (AsShown: "CONTINUE LEVEL 12" for "CONTINUE").
+inline std::vector<std::string> MenuCaptions(const TglMenuItem &Level, bool AsShown = false) {
+  std::vector<std::string> List;
+  for (int i = 0; i < Level.Count(); ++i) {
+    std::string Caption = Level.Item(i).Caption;
+    if (AsShown) Level.Item(i).GetCaption(Caption);
+    List.push_back(Caption);
+  }
+  return List;
+}
 
 class TTestGameSystem {
  public:
