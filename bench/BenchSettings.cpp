@@ -9,7 +9,7 @@
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/Component.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "BenchSettings.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "engine/KeltoEngine.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "engine/TriangleMeshes.h"
 #include "options/KeltoOptions.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoSystems.h"
 #include "world/Lights.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/ParticleSystems.h"
-#include "world/Playfield.h"
+#include "sim/Playfield.h"
 #include "world/Walls.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
@@ -442,7 +442,7 @@ void MeasureSplit(const TBenchSettings &Settings, const std::string &OptionText)
   GlobalSystem->MenuShown = false;
   GlobalSystem->Executor->Active = false;
   for (bool Match : {false, true}) {  // every texture and list used once, both ways
-    GlobalSystem->TwoPlayers = Match;
+    GlobalSystem->World.TwoPlayers = Match;
     for (int F = 0; F < 5; ++F) Screen->Idle();
   }
   glFinish();
@@ -457,14 +457,14 @@ void MeasureSplit(const TBenchSettings &Settings, const std::string &OptionText)
     TFrameRate Rates[2];
     for (int Turn = 0; Turn < 2; ++Turn) {
       const int Which = (Turn + Round) % 2;  // 0 one player, 1 the match
-      GlobalSystem->TwoPlayers = Which == 1;
+      GlobalSystem->World.TwoPlayers = Which == 1;
       Rates[Which] = RunGameFrames(*Screen, Settings);
       GameMessages += ReportGameMessages(Which == 1 ? "the split match" : "the one-player frames");
       // The demo's own ends of a point keep both; anything else would time another picture.
-      if (GlobalSystem->TwoPlayers != (Which == 1) || GlobalSystem->MenuShown || !GlobalSystem->DemoMode)
+      if (GlobalSystem->World.TwoPlayers != (Which == 1) || GlobalSystem->MenuShown || !GlobalSystem->World.DemoMode)
         throw EInvalidOperation("The game left the measured picture during the run");
     }
-    GlobalSystem->TwoPlayers = false;
+    GlobalSystem->World.TwoPlayers = false;
     One.push_back(Rates[0].Fps);
     Match.push_back(Rates[1].Fps);
     OneCpu.push_back(Rates[0].CpuMs);

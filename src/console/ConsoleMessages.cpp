@@ -1,6 +1,6 @@
 #include "console/ConsoleMessages.h"
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 #include <algorithm>
 #include <charconv>

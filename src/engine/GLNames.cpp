@@ -1,6 +1,6 @@
 #include "engine/GLNames.h"
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 void TGLTexture::Generate() {
   Reset();

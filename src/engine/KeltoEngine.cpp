@@ -1,15 +1,7 @@
 #include "engine/KeltoEngine.h"
 
 #include "engine/Textures.h"
-#include "platform/Exceptions.h"
-
-TMatrix4 TCamera::GetViewMatrix() const {
-  // Rows Right, Up, Back, transposed: the columns are the axes, so V * R projects V on them.
-  TMatrix3 R = {Right.x, Right.y, Right.z, Up.x, Up.y, Up.z, Back.x, Back.y, Back.z};
-  Mat3Transpose(R);
-  const TVector3 T = Vec3Negate(Vec3Transform3(Position, R));
-  return Mat4FromMat3(R, T);
-}
+#include "sim/Exceptions.h"
 
 TBasicSystem::TBasicSystem(TKeltoCallback *ACallback) : Callback(ACallback) { Camera = std::make_unique<TCamera>(); }
 
@@ -39,23 +31,6 @@ void TBasicSystem::LoadTexture(const std::string &FileName) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Filter.MagFilter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter.MinFilter);
   LoadTextureFile(FileName, Filter.BuildMipmaps);
-}
-
-void TDetectionInfo::Reset() {
-  NewVelocity = {0, 0, 0};
-  NewSpin = {0, 0, 0};
-  VelocityTarget = nullptr;
-  SpinTarget = nullptr;
-  HeldVelocityTarget = nullptr;
-  NewHeldVelocity = {0, 0, 0};
-  OnCollision = nullptr;
-  SetCollisionInfo(nullptr);
-}
-
-void TDetectionInfo::ApplyResponse() {
-  if (VelocityTarget != nullptr) *VelocityTarget = NewVelocity;
-  if (SpinTarget != nullptr) *SpinTarget = NewSpin;
-  if (HeldVelocityTarget != nullptr) *HeldVelocityTarget = NewHeldVelocity;
 }
 
 T3DObject::T3DObject() { FMesh = std::make_unique<TTriangleMesh>(); }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/GLNames.h"
-#include "engine/Geometry.h"
+#include "sim/Camera.h"
+#include "sim/Detection.h"
+#include "sim/Geometry.h"
 #include "engine/TriangleMeshes.h"
 #include "platform/Component.h"
 
@@ -26,20 +28,6 @@ class TKeltoCallback : public TObject {
   // The options of the game system that the new one replaces when the window is rebuilt
   // (so that what the console changed survives); nullptr at start-up.
   virtual const std::vector<uint8_t> *CarriedOptions() const { return nullptr; }
-};
-
-// A camera given by its eye point and three orthonormal axes; it looks along -Back.
-class TCamera : public TObject {
- public:
-  // The view matrix, row-vector convention: a world point Q maps to
-  // ((Q - Position).Right, (Q - Position).Up, (Q - Position).Back), ready for glLoadMatrixf.
-  TMatrix4 GetViewMatrix() const;
-  void GetViewMatrix(TMatrix4 &M) const { M = GetViewMatrix(); }
-
-  TVector3 Position{0, 0, 0};
-  TVector3 Back{0, 0, 1};
-  TVector3 Right{1, 0, 0};
-  TVector3 Up{0, 1, 0};
 };
 
 // The base of the game system.
@@ -70,42 +58,6 @@ class TBasicSystem : public TObject {
   TMatrix4 ProjectionMatrix{};  // OpenGL's projection after the last resize; zero before
   TMatrix4 ViewMatrix{};        // the camera's view matrix of the frame being drawn
   TKeltoCallback *Callback;     // not owned
-};
-
-// Where the ball reports the contact it found (the point on its surface and the direction
-// the sparks fly).
-class TBallCollisionInfo : public TObject {
- public:
-  TVector3 Position{};
-  TVector3 Normal{};
-};
-
-// The collision record of one sub-step. Each detector that finds a collision earlier than
-// Time calls Reset, records its response and lowers Time to the collision's time, so after
-// all detectors ran it holds the earliest collision.
-class TDetectionInfo : public TObject {
- public:
-  using TCollisionEvent = std::function<void(TSystem *System, TDetectionInfo &Info)>;
-
-  // Clears the response: zero velocity and spin, no targets, no event, no CollisionInfo.
-  // Time is left alone.
-  void Reset();
-  // Writes the new velocities and spin to their targets (when the sub-step ends).
-  void ApplyResponse();
-  // Frees the current CollisionInfo and takes Info.
-  void SetCollisionInfo(std::unique_ptr<TBallCollisionInfo> Info) { CollisionInfo = std::move(Info); }
-
-  std::unique_ptr<TBallCollisionInfo> CollisionInfo;  // valid until the next Reset
-  TVector3 NewVelocity{};
-  TVector3 NewSpin{};
-  TVector3 *VelocityTarget = nullptr;  // where NewVelocity goes when the sub-step ends; not owned
-  TVector3 *SpinTarget = nullptr;      // where NewSpin goes; not owned
-  // The other body's velocity, when the response changes it too (a paddle held back by the
-  // ball it pinches against the wall); not owned.
-  TVector3 *HeldVelocityTarget = nullptr;
-  TVector3 NewHeldVelocity{};
-  TCollisionEvent OnCollision;         // called when the sub-step ends, if set
-  float Time = 0;                      // ms the sub-step may run without a collision
 };
 
 // The moving objects (ball, paddles). The operations a descendant does not override

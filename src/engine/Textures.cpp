@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

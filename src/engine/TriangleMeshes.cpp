@@ -1,6 +1,6 @@
 #include "engine/TriangleMeshes.h"
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/GLNames.h"
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 #include "platform/Component.h"
 
 // Exactly what GL_T2F_N3F_V3F reads, tightly packed.

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 // The port a host listens on when none is given (UDP).
 inline constexpr uint16_t NetDefaultPort = 27183;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Component.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "options/IniText.h"
 #include "options/OptionStorage.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 TControlOptions *GlobalControls = nullptr;
 

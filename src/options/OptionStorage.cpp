@@ -1,6 +1,6 @@
 #include "options/OptionStorage.h"
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/RegistryStore.h"
 
 void LoadStoredValue(const char *ValueName, const std::function<void(const std::vector<uint8_t> &)> &LoadFromStream) {

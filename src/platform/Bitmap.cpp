@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/ByteSource.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/DataFolder.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 std::string NativeFileName(const std::string &FileName) { return DataFileName(FileName); }
 

@@ -1,7 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/EventTranslation.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
 
 #include <SDL.h>

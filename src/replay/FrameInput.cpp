@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr uint8_t KnownFlags = 0x03;
+constexpr uint8_t ServeFlag = 0x04;
+constexpr uint8_t CameraFlag = 0x08;
+constexpr uint8_t KnownFlags = 0x0f;
 
 }  // namespace
 
@@ -33,7 +35,11 @@ void AppendFrameInput(const TFrameInput &Input, std::vector<uint8_t> &Out) {
   uint8_t Flags = 0;
   for (size_t i = 0; i < Input.Paddles.size(); ++i)
     if (Input.Paddles[i].Steered) Flags |= static_cast<uint8_t>(1u << i);
+  if (Input.Serve) Flags |= ServeFlag;
+  const uint8_t Moves = Input.CameraMoves & CameraMoveAll;
+  if (Moves != 0) Flags |= CameraFlag;
   Out.push_back(Flags);
+  if (Moves != 0) Out.push_back(Moves);
   AppendFloat(Out, Input.DeltaTime);
   for (const TPaddleSteering &Paddle : Input.Paddles) {
     if (!Paddle.Steered) continue;
@@ -48,6 +54,13 @@ bool ReadFrameInput(const uint8_t *Data, size_t Size, size_t &Offset, TFrameInpu
   const uint8_t Flags = Data[At++];
   if ((Flags & ~KnownFlags) != 0) return false;
   TFrameInput Read;
+  Read.Serve = (Flags & ServeFlag) != 0;
+  if ((Flags & CameraFlag) != 0) {
+    // Present only when some move is: a byte of no move, or of unknown ones, is damage.
+    if (At >= Size) return false;
+    Read.CameraMoves = Data[At++];
+    if (Read.CameraMoves == 0 || (Read.CameraMoves & ~CameraMoveAll) != 0) return false;
+  }
   if (!ReadFloat(Data, Size, At, Read.DeltaTime)) return false;
   for (size_t i = 0; i < Read.Paddles.size(); ++i) {
     TPaddleSteering &Paddle = Read.Paddles[i];

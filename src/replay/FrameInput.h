@@ -1,37 +1,22 @@
-// What one frame hands the world: how long the frame lasted and how each paddle is steered.
-// The game window fills it from the player's actions; a replay reads it from its file; a
-// network peer will send exactly this for its paddle. It holds no window, clock or device
-// state, so the world advanced by the same inputs from the same start is the same world.
+// The encoding of the world's input record (sim/Input.h): how a replay keeps a frame.
 //
-// Encoding (version FrameInputVersion), little-endian, 5 to 21 bytes:
-//   byte 0       flags: bit 0 paddle 0 steered, bit 1 paddle 1 steered; other bits 0
-//   bytes 1-4    DeltaTime, IEEE 754 single
+// Encoding (version FrameInputVersion), little-endian, 5 to 22 bytes:
+//   byte 0       flags: bit 0 paddle 0 steered, bit 1 paddle 1 steered, bit 2 a serve, bit 3
+//                the free camera moved; other bits 0
+//   byte 1       with bit 3 only: the camera's moves (TCameraMove bits, at least one)
+//   then 4 bytes DeltaTime, IEEE 754 single,
 //   then, for each steered paddle in index order, its velocity x and y (two singles).
 // A paddle that is not steered keeps the velocity it has (the computer's, or the last one
 // given while the player could not steer: menu or console open). Any thread.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-inline constexpr uint8_t FrameInputVersion = 1;
+#include "sim/Input.h"
 
-struct TPaddleSteering {
-  bool Steered = false;  // false: the paddle keeps its velocity; the fields below are unused
-  float VelocityX = 0;   // units per ms in the paddle's plane (left is +y, down is +x)
-  float VelocityY = 0;
-
-  bool operator==(const TPaddleSteering &Other) const = default;
-};
-
-struct TFrameInput {
-  float DeltaTime = 0;  // real ms of the frame, before the time factor
-  std::array<TPaddleSteering, 2> Paddles{};  // [0] the near paddle, [1] the far one
-
-  bool operator==(const TFrameInput &Other) const = default;
-};
+inline constexpr uint8_t FrameInputVersion = 2;
 
 // Appends the encoding of Input to Out.
 void AppendFrameInput(const TFrameInput &Input, std::vector<uint8_t> &Out);

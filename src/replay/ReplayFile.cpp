@@ -28,6 +28,8 @@ void AppendInt32(std::vector<uint8_t> &Out, int32_t Value) { AppendUint32(Out, s
 void AppendSettings(std::vector<uint8_t> &Out, const TWorldSettings &S) {
   AppendFloat(Out, S.TimeFactor);
   AppendInt32(Out, S.Level);
+  AppendFloat(Out, S.ErrorSpreadA);
+  AppendFloat(Out, S.ErrorSpreadB);
   AppendInt32(Out, S.Wins);
   AppendInt32(Out, S.Losses);
   Out.push_back(S.AutoMoveCamera ? 1 : 0);
@@ -38,11 +40,6 @@ void AppendSettings(std::vector<uint8_t> &Out, const TWorldSettings &S) {
   AppendFloat(Out, S.ParticleVelocityStdDev);
   AppendFloat(Out, S.EnergyMean);
   AppendFloat(Out, S.EnergyStdDev);
-}
-
-void AppendView(std::vector<uint8_t> &Out, const TViewState &V) {
-  for (float F : V.Camera) AppendFloat(Out, F);
-  for (float F : V.Projection) AppendFloat(Out, F);
 }
 
 // Reads the replay's bytes front to back; running out is "truncated", nonsense "damaged".
@@ -83,6 +80,8 @@ class TReader {
     TWorldSettings S;
     S.TimeFactor = Float();
     S.Level = Int32();
+    S.ErrorSpreadA = Float();
+    S.ErrorSpreadB = Float();
     S.Wins = Int32();
     S.Losses = Int32();
     const uint8_t Auto = Byte();
@@ -99,12 +98,6 @@ class TReader {
       Damaged("a setting holds an impossible value");
     return S;
   }
-  TViewState View() {
-    TViewState V;
-    for (float &F : V.Camera) F = Float();
-    for (float &F : V.Projection) F = Float();
-    return V;
-  }
   TFrameInput Input() {
     TFrameInput Input;
     if (ReadFrameInput(FData, FSize, FOffset, Input)) {
@@ -112,7 +105,7 @@ class TReader {
       return Input;
     }
     // Either the bytes ended or the flags hold a bit no version has.
-    if (FOffset < FSize && (FData[FOffset] & ~0x03u) != 0) Damaged("a frame holds unknown flags");
+    if (FOffset < FSize && (FData[FOffset] & ~0x0fu) != 0) Damaged("a frame holds unknown flags");
     Truncated();
   }
 
@@ -131,16 +124,13 @@ class TReader {
 }  // namespace
 
 bool TWorldSettings::SameAs(const TWorldSettings &Other) const {
-  return SameBits(TimeFactor, Other.TimeFactor) && Level == Other.Level && Wins == Other.Wins &&
+  return SameBits(TimeFactor, Other.TimeFactor) && Level == Other.Level &&
+         SameBits(ErrorSpreadA, Other.ErrorSpreadA) && SameBits(ErrorSpreadB, Other.ErrorSpreadB) && Wins == Other.Wins &&
          Losses == Other.Losses && AutoMoveCamera == Other.AutoMoveCamera && SameBits(FadeTime, Other.FadeTime) &&
          SameBits(EnergyLoss, Other.EnergyLoss) && NewParticles == Other.NewParticles &&
          SameBits(ParticleMeanVelocity, Other.ParticleMeanVelocity) &&
          SameBits(ParticleVelocityStdDev, Other.ParticleVelocityStdDev) && SameBits(EnergyMean, Other.EnergyMean) &&
          SameBits(EnergyStdDev, Other.EnergyStdDev);
-}
-
-bool TViewState::SameAs(const TViewState &Other) const {
-  return SameBits(Camera, Other.Camera) && SameBits(Projection, Other.Projection);
 }
 
 uint32_t Crc32(const uint8_t *Data, size_t Size) {
@@ -150,15 +140,6 @@ uint32_t Crc32(const uint8_t *Data, size_t Size) {
     for (int Bit = 0; Bit < 8; ++Bit) Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1u)));
   }
   return ~Crc;
-}
-
-uint64_t Fnv64(uint64_t Hash, const void *Data, size_t Size) {
-  const auto *Bytes = static_cast<const uint8_t *>(Data);
-  for (size_t i = 0; i < Size; ++i) {
-    Hash ^= Bytes[i];
-    Hash *= 0x100000001b3ull;
-  }
-  return Hash;
 }
 
 std::vector<uint8_t> EncodeReplay(const TReplay &Replay) {
@@ -172,7 +153,6 @@ std::vector<uint8_t> EncodeReplay(const TReplay &Replay) {
   AppendUint64(Out, Replay.RecordedAt);
   AppendUint32(Out, Replay.Seed);
   AppendSettings(Out, Replay.Settings);
-  AppendView(Out, Replay.View);
   for (const TReplayRecord &Record : Replay.Records) {
     Out.push_back(static_cast<uint8_t>(Record.Kind));
     switch (Record.Kind) {
@@ -181,9 +161,6 @@ std::vector<uint8_t> EncodeReplay(const TReplay &Replay) {
         break;
       case TReplayRecord::TKind::Settings:
         AppendSettings(Out, Record.Settings);
-        break;
-      case TReplayRecord::TKind::View:
-        AppendView(Out, Record.View);
         break;
     }
   }
@@ -215,7 +192,6 @@ TReplay DecodeReplay(const uint8_t *Data, size_t Size, const std::string &GameVe
   Replay.RecordedAt = In.Uint64();
   Replay.Seed = In.Uint32();
   Replay.Settings = In.Settings();
-  Replay.View = In.View();
   for (;;) {
     const uint8_t Tag = In.Byte();
     if (Tag == 'E') break;
@@ -228,9 +204,6 @@ TReplay DecodeReplay(const uint8_t *Data, size_t Size, const std::string &GameVe
         break;
       case TReplayRecord::TKind::Settings:
         Record.Settings = In.Settings();
-        break;
-      case TReplayRecord::TKind::View:
-        Record.View = In.View();
         break;
       default:
         TReader::Damaged("unknown record");

@@ -2,10 +2,11 @@
 //
 // A point is the world from the game's Restart into a point until the next Restart. It plays
 // again from the generator's state before that Restart, the settings that steer the world
-// (time factor, level and scores, particle tuning, camera), and then, frame by frame, the
-// frame's input (FrameInput.h) and every change of those settings made between frames (the
-// console, the free camera, a resized window). The checksum of the world after every frame
-// is kept too, so that a replay that does not come out the same is caught.
+// (time factor, level, the computer's error spreads and scores, the camera's mode, particle
+// tuning), and then, frame by frame, the frame's input (FrameInput.h: steering, serve, the
+// free camera's moves) and every change of those settings made between frames (the console).
+// The checksum of the whole world (sim/World.h) after every frame is kept too, so that a
+// replay that does not come out the same is caught.
 //
 // File layout (all numbers little-endian; docs/replays.md tells more):
 //   "KELTORPL"                      magic, 8 bytes
@@ -15,13 +16,12 @@
 //   u32 simulation version          ReplaySimulationVersion
 //   u64 recorded at                 seconds since 1970 (UTC)
 //   u32 generator state             before the point's Restart
-//   settings block, view block      as the records 'S' and 'V' below, without the tag
+//   settings block                  as the record 'S' below, without the tag
 //   records, each a tag byte then its body:
 //     'F' frame input (FrameInput.h)
-//     'S' settings: f32 TimeFactor, i32 Level, i32 Wins, i32 Losses, u8 AutoMoveCamera,
-//         f32 FadeTime, f32 EnergyLoss, i32 NewParticles, f32 ParticleMeanVelocity,
-//         f32 ParticleVelocityStdDev, f32 EnergyMean, f32 EnergyStdDev
-//     'V' view: 12 f32 camera (Position, Back, Right, Up), 16 f32 projection matrix
+//     'S' settings: f32 TimeFactor, i32 Level, f32 ErrorSpreadA, f32 ErrorSpreadB, i32 Wins,
+//         i32 Losses, u8 AutoMoveCamera, f32 FadeTime, f32 EnergyLoss, i32 NewParticles,
+//         f32 ParticleMeanVelocity, f32 ParticleVelocityStdDev, f32 EnergyMean, f32 EnergyStdDev
 //     'E' end: u32 frame count, u64 world checksum after the last frame, u32 CRC-32 of every
 //         byte before the CRC
 // Nothing may follow the end record. Any thread; no I/O here.
@@ -35,11 +35,12 @@
 #include <vector>
 
 #include "replay/FrameInput.h"
+#include "sim/Fnv.h"
 
-inline constexpr uint16_t ReplayFormatVersion = 1;
+inline constexpr uint16_t ReplayFormatVersion = 2;
 // Raised whenever the simulation changes what it makes of the same inputs: older replays
 // are then refused rather than played wrongly.
-inline constexpr uint32_t ReplaySimulationVersion = 1;
+inline constexpr uint32_t ReplaySimulationVersion = 2;
 // A file larger than this is refused without reading it (a point of a quarter of an hour at
 // a thousand frames a second is about 20 MB).
 inline constexpr size_t MaxReplayBytes = 64u << 20;
@@ -56,6 +57,9 @@ inline constexpr float MaxReplayFrameLength = 3600000;
 struct TWorldSettings {
   float TimeFactor = 1;
   int32_t Level = 1;
+  // The computer's error spreads: those of Level, unless a new game kept the last level's.
+  float ErrorSpreadA = 0.6f;
+  float ErrorSpreadB = 0.4f;
   int32_t Wins = 0;
   int32_t Losses = 0;
   bool AutoMoveCamera = true;
@@ -71,21 +75,11 @@ struct TWorldSettings {
   bool SameAs(const TWorldSettings &Other) const;
 };
 
-// The camera (which decides when a finished point hands over to the demo) and the
-// projection the automatic camera frames the play with.
-struct TViewState {
-  std::array<float, 12> Camera{};      // Position, Back, Right, Up
-  std::array<float, 16> Projection{};  // row-major, as the game keeps it
-
-  bool SameAs(const TViewState &Other) const;
-};
-
 struct TReplayRecord {
-  enum class TKind : uint8_t { Frame = 'F', Settings = 'S', View = 'V' };
+  enum class TKind : uint8_t { Frame = 'F', Settings = 'S' };
   TKind Kind = TKind::Frame;
   TFrameInput Input;        // valid for Frame
   TWorldSettings Settings;  // valid for Settings
-  TViewState View;          // valid for View
 };
 
 struct TReplay {
@@ -93,10 +87,9 @@ struct TReplay {
   uint64_t RecordedAt = 0;  // seconds since 1970 (UTC)
   uint32_t Seed = 0;        // the shared generator before the point's Restart
   TWorldSettings Settings;  // at the start
-  TViewState View;          // right after the Restart
   std::vector<TReplayRecord> Records;
   uint32_t FrameCount = 0;  // the Frame records
-  uint64_t Checksum = 0;    // of the world after the last frame (see WorldChecksum)
+  uint64_t Checksum = 0;    // folded from the world's checksum after every frame
 };
 
 // A file that is not a replay, from another version, damaged or truncated. The message
@@ -113,6 +106,3 @@ TReplay DecodeReplay(const uint8_t *Data, size_t Size, const std::string &GameVe
 
 // CRC-32 (the zlib polynomial) of Size bytes.
 uint32_t Crc32(const uint8_t *Data, size_t Size);
-// FNV-1a, 64 bit: folds Size bytes into Hash (start with Fnv64Start).
-inline constexpr uint64_t Fnv64Start = 0xcbf29ce484222325ull;
-uint64_t Fnv64(uint64_t Hash, const void *Data, size_t Size);

@@ -24,7 +24,7 @@
 #include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
 #include "platform/Input.h"
 #include "platform/Screenshot.h"

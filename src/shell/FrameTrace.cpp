@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
 
@@ -78,14 +78,14 @@ void TraceFrame(TSystem &System, uint32_t NowMs) {
   // The millisecond timer wraps after 49 days; the unsigned difference stays right.
   if (static_cast<uint32_t>(NowMs - T.LastLineMs) < 1000) return;
   T.LastLineMs = NowMs;
-  const TVector3 P = System.Ball ? System.Ball->FPosition : TVector3{0, 0, 0};
+  const TVector3 P = System.World.Ball.FPosition;
   // The heap as glibc's allocator sees it, in kB: bytes handed out and not yet freed, and
   // bytes it holds from the system (freed ones it keeps included). Resident memory above
   // what it holds is not the heap's (code, stacks, the driver's own mappings).
   const struct mallinfo2 Heap = mallinfo2();
   std::fprintf(T.File.get(), "trace %u frames %llu ball %g %g %g level %d heap %zu %zu\n",
                static_cast<uint32_t>(NowMs - T.StartMs), static_cast<unsigned long long>(T.Frames), P.x, P.y, P.z,
-               System.Level, (Heap.uordblks + Heap.hblkhd) / 1024, (Heap.arena + Heap.hblkhd) / 1024);
+               System.World.Level, (Heap.uordblks + Heap.hblkhd) / 1024, (Heap.arena + Heap.hblkhd) / 1024);
   for (const std::string &Text : T.Pending) std::fprintf(T.File.get(), "message %s\n", Text.c_str());
   T.Pending.clear();
   for (const std::string &Text : T.Titles) std::fprintf(T.File.get(), "title %s\n", Text.c_str());

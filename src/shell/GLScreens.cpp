@@ -1,6 +1,6 @@
 #include "shell/GLScreens.h"
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 #include <cstdio>
 #include <utility>

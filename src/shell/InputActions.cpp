@@ -15,8 +15,9 @@
 // Main thread only.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 #include "options/Controls.h"
 #include "platform/Input.h"
 #include "platform/Keyboard.h"
@@ -26,14 +27,12 @@
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/glMenu.h"
 
 namespace {
 
 constexpr const char *MenuSound = "Data\\Menu.mp3";
-constexpr float CameraStep = 0.1f;   // units per frame
-constexpr float CameraTurn = 0.01f;  // radians per frame
 // Paddle movement per pixel of mouse motion at MouseSensitivity 1, world units: a sweep of
 // about 330 pixels crosses the tube's free width.
 constexpr float MouseUnitsPerPixel = 0.03f;
@@ -68,13 +67,6 @@ void AddStickSteering(TVector3 &V, const TGamepadState &G) {
     V.x += G.StickY * Gain * SteerSpeed;
     V.y -= G.StickX * Gain * SteerSpeed;
   }
-}
-
-// Turns A and B about Axis by Angle radians.
-void TurnPair(const TVector3 &Axis, float Angle, TVector3 &A, TVector3 &B) {
-  const TMatrix3 R = Mat3Rotation(Axis, Angle);
-  A = Vec3Transform3(A, R);
-  B = Vec3Transform3(B, R);
 }
 
 }  // namespace
@@ -144,7 +136,7 @@ void TKeltoScreen::ProcessKeys() {
   if (Net) {
     // The session schedules the steering for both worlds; the joiner looks from the far
     // end, where their left is the world's -y.
-    if (Net->Playing() && S.RoundState == 0) {
+    if (Net->Playing() && S.World.RoundState == 0) {
       TVector3 V{0, 0, 0};
       AddHeldSteering(V, TBindings::KeysPart);
       AddSteering(V);
@@ -153,32 +145,32 @@ void TKeltoScreen::ProcessKeys() {
     return;
   }
 
-  if (S.RoundState == 0 && !S.DemoMode) {
+  if (S.World.RoundState == 0 && !S.World.DemoMode) {
     // In a match with two controllers the first steers player one, the second player two.
-    const bool PadEach = S.TwoPlayers && GamepadCount() >= 2;
+    const bool PadEach = S.World.TwoPlayers && GamepadCount() >= 2;
     TVector3 V{0, 0, 0};
     AddHeldSteering(V, TBindings::KeysPart);
     AddSteering(V, PadEach ? 0 : AnyGamepad);
     FrameInput.Paddles[0] = {true, V.x, V.y};
-    if (S.TwoPlayers) {
+    if (S.World.TwoPlayers) {
       TVector3 V2{0, 0, 0};
       AddPlayerTwoSteering(V2, PadEach);
       FrameInput.Paddles[1] = {true, V2.x, V2.y};
     }
-    S.ApplySteering(FrameInput);
   }
 
-  if (S.AutoMoveCamera) return;
+  if (S.World.AutoMoveCamera) return;
   const auto HeldAny = [this](TAction Action) {
     return Held(Action, TBindings::KeysPart) || (GamepadCount() > 0 && Held(Action, TBindings::PadPart));
   };
-  TCamera &C = *S.Camera;
-  if (HeldAny(TAction::CameraForward)) C.Position = Vec3Sub(C.Position, Vec3Scale(C.Back, CameraStep));
-  if (HeldAny(TAction::CameraBack)) C.Position = Vec3Add(C.Position, Vec3Scale(C.Back, CameraStep));
-  if (HeldAny(TAction::CameraPitchUp)) TurnPair(C.Right, -CameraTurn, C.Back, C.Up);
-  if (HeldAny(TAction::CameraPitchDown)) TurnPair(C.Right, CameraTurn, C.Back, C.Up);
-  if (HeldAny(TAction::CameraYawLeft)) TurnPair(C.Up, -CameraTurn, C.Back, C.Right);
-  if (HeldAny(TAction::CameraYawRight)) TurnPair(C.Up, CameraTurn, C.Back, C.Right);
+  // The free camera moves with the world's frame: its moves are part of the frame's input.
+  static constexpr std::pair<TAction, TCameraMove> CameraKeys[] = {
+      {TAction::CameraForward, CameraMoveForward},   {TAction::CameraBack, CameraMoveBack},
+      {TAction::CameraPitchUp, CameraMovePitchUp},   {TAction::CameraPitchDown, CameraMovePitchDown},
+      {TAction::CameraYawLeft, CameraMoveYawLeft},   {TAction::CameraYawRight, CameraMoveYawRight},
+  };
+  for (const auto &[Action, Move] : CameraKeys)
+    if (HeldAny(Action)) FrameInput.CameraMoves |= Move;
 }
 
 void TKeltoScreen::AddSteering(TVector3 &V, int Pad) {
@@ -189,7 +181,7 @@ void TKeltoScreen::AddSteering(TVector3 &V, int Pad) {
   MouseLeadX = std::clamp(MouseLeadX + static_cast<float>(MouseMotionY) * Scale, -MaxMouseLead, MaxMouseLead);
   MouseLeadY = std::clamp(MouseLeadY - static_cast<float>(MouseMotionX) * Scale, -MaxMouseLead, MaxMouseLead);
   MouseMotionX = MouseMotionY = 0;
-  const float GameTime = FrameTime * GlobalSystem->TimeFactor;  // what the paddle will move for
+  const float GameTime = FrameTime * GlobalSystem->World.TimeFactor;  // what the paddle will move for
   if (GameTime > 0 && std::isfinite(GameTime) && (MouseLeadX != 0 || MouseLeadY != 0)) {
     const float Vx = std::clamp(MouseLeadX / GameTime, -SteerSpeed, SteerSpeed);
     const float Vy = std::clamp(MouseLeadY / GameTime, -SteerSpeed, SteerSpeed);
@@ -256,7 +248,7 @@ void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
       if (Has(Actions, TAction::Console)) S.Executor->Active = true;
       if (Has(Actions, TAction::MenuBack))
         Net->Leave();
-      else if (Has(Actions, TAction::Continue) && Net->Playing() && (S.RoundState != 0 || S.DemoMode))
+      else if (Has(Actions, TAction::Continue) && Net->Playing() && (S.World.RoundState != 0 || S.World.DemoMode))
         Net->AskNextPoint();
       return;
     }
@@ -281,7 +273,7 @@ void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
     }
     if (S.ShowingCredits) {
       S.EndCredits();
-    } else if (Has(Actions, TAction::Continue) && (S.RoundState != 0 || S.DemoMode) && !S.Replaying()) {
+    } else if (Has(Actions, TAction::Continue) && (S.World.RoundState != 0 || S.World.DemoMode) && !S.Replaying()) {
       S.Restart(false);
     }
   } catch (const std::exception &E) {

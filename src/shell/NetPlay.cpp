@@ -1,6 +1,6 @@
 #include "shell/NetPlay.h"
 
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "net/NetTransport.h"
 #include "shell/WinKelto.h"
 #include "shell/WorldLockstep.h"
@@ -14,8 +14,8 @@ TWorldLockstep Simulation;  // holds nothing: the world is GlobalSystem
 TNetSetup Setup() {
   TNetSetup Setup;
   Setup.Version = KELTO_VERSION;
-  Setup.Level = GlobalSystem->Level;
-  Setup.Seed = RandSeed.load() ^ 0x9e3779b9u;
+  Setup.Level = GlobalSystem->World.Level;
+  Setup.Seed = GlobalSystem->World.Random.Seed ^ 0x9e3779b9u;
   return Setup;
 }
 
@@ -95,7 +95,7 @@ void TNetPlay::Ended(uint32_t NowMs) {
   FEndedAt = NowMs;
   TSystem &S = *GlobalSystem;
   S.SoleView = -1;
-  S.TwoPlayers = false;
+  S.World.TwoPlayers = false;
   S.Restart(true);  // the point's recording ends here and becomes the last point
   // The point that went out of step is kept, to be looked into.
   if (FSession->EndMessage() == NetTextOutOfStep && GlobalScreen != nullptr) GlobalScreen->KeepLastReplay();

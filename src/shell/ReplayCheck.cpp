@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/DataStore.h"
-#include "platform/HiddenGL.h"
+#include "replay/ReplayPlayer.h"
 #include "world/GameJournal.h"
 #include "world/KeltoSystems.h"
 
@@ -43,21 +43,17 @@ std::optional<TReplay> ReadReplayFile(const std::string &File) {
 }
 
 int CheckReplay(const TReplay &Replay) {
-  // No sound is heard: the sound thread runs on the dummy device.
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The world alone: no window, driver or sound, as the simulation needs none.
   try {
-    THiddenGLContext Context;
-    TKeltoCallback Callback;
-    TSystem S(&Callback);
-    S.BeginReplay(Replay);
+    TWorld World;
+    TReplayPlayer Player(Replay);
+    Player.Begin(World);
     uint32_t Frames = 0;
     double GameTime = 0;
-    while (S.ReplayNextFrame()) {
-      ++Frames;
-    }
+    while (Player.NextFrame(World)) ++Frames;
     for (const TReplayRecord &Record : Replay.Records)
       if (Record.Kind == TReplayRecord::TKind::Frame) GameTime += Record.Input.DeltaTime;
-    const TWorldState &W = S.LastFrameState();
+    const TWorldState W = TWorldState::Of(World);
     std::printf("frames %u, %.3f s of real time\n", Frames, GameTime / 1000);
     std::printf("ball");
     PrintVector("position", W.BallPosition);
@@ -71,9 +67,9 @@ int CheckReplay(const TReplay &Replay) {
     static const char *const Points[] = {"running", "lost", "won"};
     std::printf("\nlevel %d, score %d-%d, point %s\n", W.Level, W.Wins, W.Losses,
                 W.RoundState < 3 ? Points[W.RoundState] : "?");
-    std::printf("checksum %016" PRIx64 "\n", S.FrameChecksum());
+    std::printf("checksum %016" PRIx64 "\n", World.Trail);
     std::fflush(stdout);
-    if (S.FrameChecksum() != Replay.Checksum) {
+    if (World.Trail != Replay.Checksum) {
       std::fprintf(stderr, "kelto3d: the replay did not come out as recorded (checksum %016" PRIx64 ")\n",
                    Replay.Checksum);
       return 1;

@@ -4,12 +4,12 @@
 
 #include <malloc.h>
 
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 #include "options/Controls.h"
 #include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
 #include "platform/Input.h"
 #include "platform/Timer.h"
@@ -21,7 +21,7 @@
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/glMenu.h"
 
 TKeltoScreen *GlobalScreen = nullptr;

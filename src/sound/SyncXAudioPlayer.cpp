@@ -1,14 +1,16 @@
 #include "sound/SyncXAudioPlayer.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "platform/DataFolder.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "sound/XAudioThreadPlayer.h"
 
 void XACheck(int Result) {
@@ -299,6 +301,23 @@ void TXAudioFileList::InputFailed(TInputFailure) {
   FPlayer.DropMusicFile(FFileName);
   OpenNextFile();
 }
+
+namespace {
+
+// The music order's generator, from 0 at start and never seeded: stepped as TRandom is, one
+// atomic update a draw. Only the audio thread draws, and nothing else steps it, so the order
+// the pieces play in never touches the world's draws.
+std::atomic<uint32_t> MusicSeed{0};
+
+int MusicRandomInt(int N) {
+  uint32_t Seed = MusicSeed.load(std::memory_order_relaxed);
+  TRandom Next;
+  do Next.Seed = Seed;
+  while (!MusicSeed.compare_exchange_weak(Seed, Seed * 134775813u + 1u, std::memory_order_relaxed));
+  return Next.Int(N);
+}
+
+}  // namespace
 
 void TXAudioFileList::OpenNextFile() {
   auto &Files = FPlayer.FMusicFiles;

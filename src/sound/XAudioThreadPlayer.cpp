@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 // ---------------------------------------------------------------------------------------------
 // Commands (player thread)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "platform/GL.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"

@@ -3,7 +3,7 @@
 // Pure decoration. Main thread only; the constructor needs a current rendering context.
 #pragma once
 
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 #include "engine/GLNames.h"
 #include "engine/KeltoEngine.h"
 
@@ -12,7 +12,7 @@
 
 #include "platform/GL.h"
 
-class TWall;
+struct TWall;
 
 class TBackground {
  public:

@@ -4,7 +4,7 @@
 #include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
 #include "platform/DataFolder.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
 #include "sound/SoundSystem.h"
 #include "world/KeltoSystems.h"
@@ -55,8 +55,8 @@ const TClassInfo &TKeltoExecutor::StaticClassInfo() {
         },
         [](Self &, bool V) { glPolygonMode(GL_FRONT_AND_BACK, V ? GL_LINE : GL_FILL); }));
     P.push_back(publish::Boolean<Self>(
-        "AutoMoveCamera", [](const Self &) { return GlobalSystem->AutoMoveCamera; },
-        [](Self &, bool V) { GlobalSystem->AutoMoveCamera = V; }));
+        "AutoMoveCamera", [](const Self &) { return GlobalSystem->World.AutoMoveCamera; },
+        [](Self &, bool V) { GlobalSystem->World.AutoMoveCamera = V; }));
     P.push_back(publish::Boolean<Self>(
         "Fog", [](const Self &) { return GLFlag(GL_FOG); }, [](Self &, bool V) { SetGLFlag(GL_FOG, V); }));
     P.push_back(publish::Boolean<Self>(
@@ -65,10 +65,10 @@ const TClassInfo &TKeltoExecutor::StaticClassInfo() {
     P.push_back(publish::Single<Self>(
         "TimeFactor",
         // While a replay plays, its own time factor is recorded; the console sets how fast it plays.
-        [](const Self &) { return GlobalSystem->Replaying() ? GlobalSystem->PlaybackSpeed : GlobalSystem->TimeFactor; },
-        [](Self &, float V) { (GlobalSystem->Replaying() ? GlobalSystem->PlaybackSpeed : GlobalSystem->TimeFactor) = V; }));
+        [](const Self &) { return GlobalSystem->Replaying() ? GlobalSystem->PlaybackSpeed : GlobalSystem->World.TimeFactor; },
+        [](Self &, float V) { (GlobalSystem->Replaying() ? GlobalSystem->PlaybackSpeed : GlobalSystem->World.TimeFactor) = V; }));
     P.push_back(publish::Integer<Self>(
-        "Level", [](const Self &) { return GlobalSystem->Level; }, [](Self &, int32_t V) { GlobalSystem->SetLevel(V); }));
+        "Level", [](const Self &) { return GlobalSystem->World.Level; }, [](Self &, int32_t V) { GlobalSystem->SetLevel(V); }));
     P.push_back(publish::Single<Self>(
         "FadeTime", [](const Self &S) { return S.FFadeTime; }, [](Self &S, float V) { S.FFadeTime = V; }));
     P.push_back(publish::Integer<Self>(
@@ -92,10 +92,8 @@ const TClassInfo &TKeltoExecutor::StaticClassInfo() {
         [](Self &S, float V) { S.FTuning.EnergyStdDev = V; }));
     P.push_back(publish::Single<Self>(
         "EnergyLoss",
-        [](const Self &) { return GlobalSystem->Particles != nullptr ? GlobalSystem->Particles->EnergyLoss() : 0.2f; },
-        [](Self &, float V) {
-          if (GlobalSystem->Particles != nullptr) GlobalSystem->Particles->SetEnergyLoss(V);
-        }));
+        [](const Self &) { return GlobalSystem->World.EnergyLoss; },
+        [](Self &, float V) { GlobalSystem->World.EnergyLoss = V; }));
     P.push_back(publish::Boolean<Self>(
         "MultiTexture", [](const Self &) { return kgl::ARB_multitexture; },
         [](Self &, bool V) {
@@ -134,7 +132,7 @@ void TKeltoExecutor::ClearLine() {
 void TKeltoExecutor::Reset(const std::string &) { GlobalSystem->Restart(false); }
 
 void TKeltoExecutor::CameraPos(const std::string &) {
-  const TVector3 &P = GlobalSystem->Camera->Position;
+  const TVector3 &P = GlobalSystem->World.Camera.Position;
   GlobalSystem->Messages->AddMessage(Format("(%.2f, %.2f, %.2f)", P.x, P.y, P.z));
 }
 

@@ -1,23 +1,21 @@
-// The game system: construction and teardown, levels, scores and the state of play.
-// What a frame advances is in Pause.cpp (Advance), the simulation in Update.cpp, the
-// drawing in Render.cpp and Overlay.cpp.
+// The game system: construction and teardown, the menu's games, what the world's decided
+// points show and record. What a frame advances is in Update.cpp, the drawing in Render.cpp
+// and Overlay.cpp, replays in Replays.cpp; the simulation is the world's (sim/World.cpp).
 #include "world/KeltoSystems.h"
 
 #include <cmath>
 #include <exception>
 
-#include "engine/NewGeometry.h"
-
 #include "options/KeltoOptions.h"
-#include "platform/Exceptions.h"
 #include "platform/GL.h"
+#include "sim/Exceptions.h"
 #include "sound/SoundSystem.h"
 #include "world/Background.h"
-#include "world/Ball.h"
+#include "world/BallView.h"
 #include "world/KeltoExecutor.h"
 #include "world/Lights.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
+#include "world/PaddleView.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
 #include "world/GameJournal.h"
@@ -28,17 +26,11 @@ TSystem *GlobalSystem = nullptr;
 
 namespace {
 
-float FErrorSpreadA = 0.6f;
-float FErrorSpreadB = 0.4f;
-
 // Blue-ish tint of a decided level, grey tint of a decided point.
 constexpr std::array<float, 4> LevelColour = {0.5f, 0.5f, 1.0f, 0.6f};
 constexpr std::array<float, 4> PointColour = {0.3f, 0.3f, 0.3f, 0.5f};
 
 }  // namespace
-
-float ErrorSpreadA() { return FErrorSpreadA; }
-float ErrorSpreadB() { return FErrorSpreadB; }
 
 // GlobalSystem is set before the base is built, so that everything created below can
 // reach the game system.
@@ -48,9 +40,6 @@ TSystem::TSystem(TKeltoCallback *ACallback) : TBasicSystem((GlobalSystem = this,
     // A rebuilt window keeps what the console changed in the options it replaces.
     if (ACallback != nullptr && ACallback->CarriedOptions() != nullptr)
       FOptions->ReplaceFromStream(*ACallback->CarriedOptions());
-    SetLevel(1);
-    TimeFactor = 1.0f;
-    AutoMoveCamera = true;
     Messages = std::make_unique<TOutputMessages>();
     Messages->Capacity = 20;
     Executor = std::make_unique<TKeltoExecutor>(nullptr);
@@ -64,22 +53,19 @@ TSystem::TSystem(TKeltoCallback *ACallback) : TBasicSystem((GlobalSystem = this,
     Menu->Root->Add("CREDITS", [this](TglMenuItem &) { ShowCredits(); });
     Menu->Root->Add("QUIT", [this](TglMenuItem &) { QuitGame(); });
 
-    RoundState = 0;
-    DemoMode = true;
     Font = std::make_unique<TglFont>();
     InitGL();
 
     Particles = std::make_unique<TParticleSystem>();
-    Ball = std::make_unique<TBall>();
-    Walls = std::make_unique<TWall>();
-    Paddles[0] = std::make_unique<TPaddle>(0);
-    Paddles[1] = std::make_unique<TPaddle>(1);
-    Paddles[0]->ComputerControlled = true;
-    Paddles[1]->ComputerControlled = true;
+    BallView = std::make_unique<TBallView>();
+    WallView = std::make_unique<TWallView>(World.Wall);
+    PaddleViews[0] = std::make_unique<TPaddleView>(0);
+    PaddleViews[1] = std::make_unique<TPaddleView>(1);
     Lights = std::make_unique<TLights>();
+    Lights->PlaceLights(World.Paddles[0].FPosition.z, World.Paddles[1].FPosition.z, World.Wall.FRadius);
     Background = std::make_unique<TBackground>();
-
-    Restart(true);
+    // The world opened in the demo before anything could hear it; from here on the system does.
+    World.Events = this;
   } catch (...) {
     FreeAll();
     GlobalSystem = nullptr;
@@ -89,7 +75,8 @@ TSystem::TSystem(TKeltoCallback *ACallback) : TBasicSystem((GlobalSystem = this,
 
 TSystem::~TSystem() {
   // A point the game is closed in is kept like any other.
-  if (FRecording && Ball && Paddles[0] && Paddles[1]) EndPoint(true);
+  if (FRecording) PointEnding(true);
+  World.Events = nullptr;
   FreeAll();
   GlobalSystem = nullptr;
 }
@@ -99,10 +86,10 @@ TSystem::~TSystem() {
 void TSystem::FreeAll() {
   SetOptionsConsole(nullptr);
   Sound.reset();
-  Ball.reset();
-  Walls.reset();
-  Paddles[0].reset();
-  Paddles[1].reset();
+  BallView.reset();
+  WallView.reset();
+  PaddleViews[0].reset();
+  PaddleViews[1].reset();
   Lights.reset();
   Background.reset();
   Font.reset();
@@ -127,151 +114,57 @@ void TSystem::InitGL() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-TPaddle *TSystem::GetPaddle(int Index) {
-  if (Index < 0 || Index > 1) return nullptr;
-  return Paddles[Index].get();
-}
-
-T3DObject *TSystem::GetObject(int Index) {
-  switch (Index) {
-    case 0:
-      return Ball.get();
-    case 1:
-      return Paddles[0].get();
-    case 2:
-      return Paddles[1].get();
-    default:
-      return nullptr;
-  }
-}
-
-void TSystem::RoundLost() {
-  if (RoundState != 0) return;
-  RoundState = 1;
-  if (DemoMode) return;
-  if (TwoPlayers) return MatchPoint(false);
-  if (Keeping()) {
-    if (Wins == 0 && Losses == 0) FJournal->GameStarted(Level);  // the game's first point
-    FJournal->PointPlayed(Level, false, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
-  }
+void TSystem::PointDecided(const TPointDecided &Point) {
+  using TOutcome = TPointDecided::TOutcome;
   OverlayColour = PointColour;
-  MessageText = "You lost!";
   SubText = "Press space to continue";
-  SetLosses(Losses + 1);
-  if (Keeping()) {
-    FJournal->GameStands(Level, Wins, Losses);
-    SaveJournal();
+  if (Point.Outcome == TOutcome::MatchPoint || Point.Outcome == TOutcome::MatchWon) {
+    // Decided as a level is; the next match starts at 0-0.
+    if (Point.Outcome == TOutcome::MatchWon) {
+      OverlayColour = LevelColour;
+      MessageText = Point.NearEndWon ? "Player 1 wins!" : "Player 2 wins!";
+    } else {
+      MessageText = Point.NearEndWon ? "Player 1 scores!" : "Player 2 scores!";
+    }
+    return;
   }
-}
-
-void TSystem::RoundWon() {
-  if (RoundState != 0) return;
-  RoundState = 2;
-  if (DemoMode) return;
-  if (TwoPlayers) return MatchPoint(true);
-  if (Keeping()) {
-    if (Wins == 0 && Losses == 0) FJournal->GameStarted(Level);  // the game's first point
-    FJournal->PointPlayed(Level, true, Ball ? Ball->FRally : 0, Ball ? Ball->FFastestReturn : 0);
+  const bool Keep = Keeping(Point);
+  if (Keep) {
+    if (Point.WinsBefore == 0 && Point.LossesBefore == 0) FJournal->GameStarted(Point.Level);  // the game's first point
+    FJournal->PointPlayed(Point.Level, Point.NearEndWon, Point.Rally, Point.FastestReturn);
   }
-  OverlayColour = PointColour;
-  MessageText = "You won!";
-  SubText = "Press space to continue";
-  SetWins(Wins + 1);
-  if (Keeping()) {
-    FJournal->GameStands(Level, Wins, Losses);
-    SaveJournal();
-  }
-}
-
-void TSystem::MatchPoint(bool PlayerOne) {
-  OverlayColour = PointColour;
-  MessageText = PlayerOne ? "Player 1 scores!" : "Player 2 scores!";
-  SubText = "Press space to continue";
-  int32_t &Scorer = PlayerOne ? Wins : Losses;
-  const int32_t Other = PlayerOne ? Losses : Wins;
-  ++Scorer;
-  if (Scorer >= 5 && Scorer - Other >= 2) {  // decided as a level is; the next match starts at 0-0
-    OverlayColour = LevelColour;
-    MessageText = PlayerOne ? "Player 1 wins!" : "Player 2 wins!";
-    Wins = 0;
-    Losses = 0;
-  }
-}
-
-void TSystem::SetLevel(int32_t NewLevel) {
-  if (NewLevel <= 0 || NewLevel >= 100) return;
-  Level = NewLevel;
-  // In double and rounded once, so each spread is the float nearest to 0.6 (0.4) * 0.8^(Level - 1).
-  const double Factor = std::pow(0.8, Level - 1);
-  FErrorSpreadA = static_cast<float>(0.6 * Factor);
-  FErrorSpreadB = static_cast<float>(0.4 * Factor);
-}
-
-void TSystem::SetLosses(int32_t N) {
-  Losses = N;
-  if (Losses >= 5 && Losses - Wins >= 2) {  // the computer has won the level
-    if (Keeping()) FJournal->LevelLost(Level);
-    SetLevel(1);
+  MessageText = Point.NearEndWon ? "You won!" : "You lost!";
+  if (Point.Outcome == TOutcome::GameOver) {  // the computer has won the level
+    if (Keep) FJournal->LevelLost(Point.Level);
     OverlayColour = LevelColour;
     MessageText = "GAME OVER!";
-    SubText = "Press space to continue";
-    Wins = 0;
-    Losses = 0;
-  }
-}
-
-void TSystem::SetWins(int32_t N) {
-  Wins = N;
-  if (Wins >= 5 && Wins - Losses >= 2) {  // the player has won the level; 99 stays 99
-    if (Keeping()) FJournal->LevelWon(Level);
-    SetLevel(Level + 1);
+  } else if (Point.Outcome == TOutcome::LevelWon) {  // the player has won the level; 99 stays 99
+    if (Keep) FJournal->LevelWon(Point.Level);
     OverlayColour = LevelColour;
-    MessageText = Format("Level %d!", Level);
-    SubText = "Press space to continue";
-    Wins = 0;
-    Losses = 0;
+    MessageText = Format("Level %d!", World.Level);
+  }
+  if (Keep) {
+    FJournal->GameStands(World.Level, World.Wins, World.Losses);
+    SaveJournal();
   }
 }
 
-void TSystem::SetDemoMode(bool Demo) {
-  DemoMode = Demo;
-  if (Paddles[0]) Paddles[0]->ComputerControlled = Demo;
-  if (Paddles[1]) Paddles[1]->ComputerControlled = Demo || !TwoPlayers;
+void TSystem::PlaySound(const std::string &FileName) {
+  if (Sound) Sound->PlaySound(FileName);
 }
 
-void TSystem::Restart(bool Demo) {
-  const uint32_t Seed = RandSeed;
-  EndPoint(Demo);
-  FPointFrames = 0;
-  SetDemoMode(Demo);
-  RoundState = 0;
-  Paused = false;
-  if (!Demo) {  // in the demo the texts and the tint of the last point stay
-    MessageText.clear();
-    SubText.clear();
-    OverlayColour = {0, 0, 0, 0};
-  }
-  for (int i = 0; i < ObjectCount(); ++i)
-    if (T3DObject *Object = GetObject(i)) Object->Reset();
-  if (Particles) Particles->Clear();
-  if (Lights) Lights->PlaceLights();
-
-  // The camera stands behind the near end and looks down the arena; screen up is mostly -x.
-  Camera->Position = Vec3Make(9.8f, 0, -27.27f);
-  Camera->Right = Vec3Make(0, -1, 0);
-  Camera->Up = Vec3Make(-0.9378986f, 0, -0.3469202f);
-  Camera->Back = Vec3Make(0.3469202f, 0, -0.9378986f);
-  BeginPoint(Demo, Seed);
+void TSystem::EmitSparks(const TVector3 &Normal, const TVector3 &Position, float TimeLeft) {
+  if (Particles) Particles->EmitParticles(Normal, Position, TimeLeft, World.EnergyLoss);
 }
 
 void TSystem::ContinueGame() {
   if (FJournal == nullptr) return;
   MenuShown = false;
-  TwoPlayers = false;
-  SetLevel(FJournal->ContinueLevel());
-  Wins = FJournal->InProgress() ? FJournal->Wins() : 0;
-  Losses = FJournal->InProgress() ? FJournal->Losses() : 0;
-  Restart(false);
+  World.TwoPlayers = false;
+  World.SetLevel(FJournal->ContinueLevel());
+  World.Wins = FJournal->InProgress() ? FJournal->Wins() : 0;
+  World.Losses = FJournal->InProgress() ? FJournal->Losses() : 0;
+  World.Restart(false);
 }
 
 void TSystem::ShowRecords() {
@@ -279,8 +172,8 @@ void TSystem::ShowRecords() {
   MenuShown = false;
 }
 
-bool TSystem::Keeping() const {
-  return FJournal != nullptr && !DemoMode && !TwoPlayers && FPlayback == nullptr && FPointFrames > 0;
+bool TSystem::Keeping(const TPointDecided &Point) const {
+  return FJournal != nullptr && !World.TwoPlayers && FPlayback == nullptr && Point.Played;
 }
 
 void TSystem::SaveJournal() {
@@ -361,8 +254,8 @@ void TSystem::OfferNetwork(bool Offer) {
 void TSystem::NetworkMatchStarted() {
   EnteringAddress = false;
   MenuShown = false;
-  TwoPlayers = false;
-  Restart(true);
+  World.TwoPlayers = false;
+  World.Restart(true);
   Menu->Current = Menu->Root.get();
 }
 
@@ -407,19 +300,19 @@ void TSystem::OfferMatch(bool Offer) {
 
 void TSystem::NewMatch() {
   MenuShown = false;
-  TwoPlayers = true;
-  Wins = 0;
-  Losses = 0;
-  Restart(false);
+  World.TwoPlayers = true;
+  World.Wins = 0;
+  World.Losses = 0;
+  World.Restart(false);
 }
 
 void TSystem::NewGame() {
   MenuShown = false;
-  TwoPlayers = false;
-  Wins = 0;
-  Losses = 0;
-  Level = 1;  // directly: the computer keeps the error spreads of the level that was current
-  Restart(false);
+  World.TwoPlayers = false;
+  World.Wins = 0;
+  World.Losses = 0;
+  World.Level = 1;  // directly: the computer keeps the error spreads of the level that was current
+  World.Restart(false);
 }
 
 void TSystem::ShowCredits() {

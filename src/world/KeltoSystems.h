@@ -1,10 +1,13 @@
-// The game system: owns every object of the world, the font, the message list, the menu,
-// the console, the sound system and the options, and keeps the state of play (menu,
-// demo, the running point, level and scores).
+// The game system: keeps the world (sim/World.h, the simulation as a value) and shows it.
+// It owns the world's pictures (ball, paddles, wall, lights, background, sparks), the font,
+// the message list, the menu, the console, the sound system and the options; it hears the
+// world's events (sounds, sparks, decided points) and turns them into sounds, titles and
+// records; it records the points played and plays replays. It writes into the world only
+// through the world's own operations and the frame's input record.
 //
 // Exactly one TSystem lives per window and rendering context: the game window creates it
-// once its context is current and frees it before the context goes. Everything in the game
-// reaches the world through GlobalSystem. Main thread only.
+// once its context is current and frees it before the context goes; the console and the
+// window reach it through GlobalSystem. Main thread only.
 //
 // Times are milliseconds (game time unless said otherwise), distances world units.
 #pragma once
@@ -18,11 +21,13 @@
 
 #include "engine/KeltoEngine.h"
 #include "replay/ReplayFile.h"
+#include "replay/ReplayPlayer.h"
+#include "sim/World.h"
 #include "world/LineEntry.h"
 
-class TBall;
-class TWall;
-class TPaddle;
+class TBallView;
+class TWallView;
+class TPaddleView;
 class TLights;
 class TBackground;
 class TParticleSystem;
@@ -36,22 +41,21 @@ class TKeltoOptions;
 class TBindings;
 class TGameJournal;
 
-// What a replay compares after every frame and what a check prints: the ball, the paddles
-// and the score as the frame's simulation left them (before a finished point that has flown
-// out of range hands over to the demo).
+// What a check prints after a replay and what tests compare frame by frame: the ball, the
+// paddles and the score as a frame's simulation left them, and the whole world's checksum.
 struct TWorldState {
   TVector3 BallPosition, BallVelocity, BallSpin;
   std::array<TVector3, 2> PaddlePosition, PaddleVelocity;
   int32_t Level = 1, Wins = 0, Losses = 0;
   uint8_t RoundState = 0;
+  uint64_t WorldChecksum = 0;  // TWorld::Checksum
 
-  // Folds the state's bits into Hash (FNV-1a, 64 bit).
-  uint64_t Hash(uint64_t Hash) const;
+  static TWorldState Of(const TWorld &World);
   // Bit for bit.
   bool SameAs(const TWorldState &Other) const;
 };
 
-class TSystem : public TBasicSystem {
+class TSystem : public TBasicSystem, private TWorldEvents {
  public:
   // Needs a current OpenGL context: the objects load their textures and build their
   // display lists here. Errors (a missing data file, a failed texture) propagate.
@@ -61,33 +65,28 @@ class TSystem : public TBasicSystem {
   // Sets the OpenGL state once per context and reads the extension flags.
   void InitGL() override;
 
-  // Advances the world by DeltaTime real milliseconds (scaled by TimeFactor) in
-  // collision-safe sub-steps of at most 100 ms.
+  // One frame of the world with Input (its DeltaTime real ms, scaled by the world's time
+  // factor), and of everything shown that moves with game time: sparks, the background, the
+  // console's blink, the messages, the music's pitch.
+  void Update(const TFrameInput &Input);
   void Update(float DeltaTime);
   // Draws one frame into the back buffer; OpenGL errors end up in Messages.
   void Render();
   // The ball's stencil shadow volume for one light (drawn by the lights' code).
   void RenderBallShadowVolume(const TVector3 &LightPos);
-  // Turns and moves the camera so that ball and paddles stay framed; T in ms.
-  void AutoMoveCameraStep(float T);
   // The text overlay: credits, titles, console line, messages, status lines, menu, score.
   void DrawOverlay();
 
-  TPaddle *GetPaddle(int Index);  // 0: the player's (near) paddle, 1: the computer's
-  int ObjectCount() const { return 3; }
-  // 0: the ball, 1: the near paddle, 2: the far paddle; nullptr otherwise or while absent.
-  T3DObject *GetObject(int Index);
+  // The world: the simulation, a value (see sim/World.h).
+  TWorld World;
 
-  // The ball left the arena at the player's end / at the computer's end.
-  void RoundLost();
-  void RoundWon();
+  // The ball left the arena at the player's end / at the computer's end (the world's rules).
+  void RoundLost() { World.RoundLost(); }
+  void RoundWon() { World.RoundWon(); }
   // Accepts 1..99 only; recomputes the computer's error spreads.
-  void SetLevel(int32_t NewLevel);
-  void SetLosses(int32_t N);
-  void SetWins(int32_t N);
-  void SetDemoMode(bool Demo);
+  void SetLevel(int32_t NewLevel) { World.SetLevel(NewLevel); }
   // Starts a new point (Demo: the computer plays both ends). Scores and level stay.
-  void Restart(bool Demo);
+  void Restart(bool Demo) { World.Restart(Demo); }
 
   // The menu's three actions.
   void NewGame();
@@ -106,11 +105,10 @@ class TSystem : public TBasicSystem {
   // stands without bindings or when Pause has no input with a name.
   static std::string PausedSubText(const TBindings *Bindings);
 
-  std::unique_ptr<TBall> Ball;
-  std::unique_ptr<TWall> Walls;
-  std::array<std::unique_ptr<TPaddle>, 2> Paddles;  // [0] near end (z = -10), [1] far end (z = +10)
-  bool AutoMoveCamera = true;
-  uint8_t RoundState = 0;                // 0 point running, 1 player lost it, 2 player won it
+  // The world's pictures.
+  std::unique_ptr<TBallView> BallView;
+  std::unique_ptr<TWallView> WallView;
+  std::array<std::unique_ptr<TPaddleView>, 2> PaddleViews;  // [0] near end, [1] far end
   std::array<float, 4> OverlayColour{};  // RGBA of the full-screen tint; all 0 = no tint
   std::unique_ptr<TglFont> Font;
   std::string MessageText;  // big centred title
@@ -119,25 +117,19 @@ class TSystem : public TBasicSystem {
   float FadePhase = 0;  // radians, kept in (-2 pi, 0]; drives cursor blink and menu pulse
   std::unique_ptr<TOutputMessages> Messages;
   std::unique_ptr<TParticleSystem> Particles;
-  float TimeFactor = 1;
   std::unique_ptr<TLights> Lights;
   std::unique_ptr<TglMenu> Menu;
   bool MenuShown = false;
-  bool DemoMode = false;
   std::unique_ptr<TSoundSystem> Sound;
-  int32_t Level = 1;
-  int32_t Losses = 0;
-  int32_t Wins = 0;
   bool ShowingCredits = false;
   float CreditsTime = 0;  // real (unscaled) ms since the credits started
   // Real ms the credits run: the overlay fades out, the text rises out of view, the
   // overlay fades back in.
   static constexpr float CreditsLength = 8250;
   std::unique_ptr<TBackground> Background;
-  // A match of two players is on (NewMatch): the far paddle is steered, points go to
-  // "Player 1" (Wins) and "Player 2" (Losses), and the picture is split between the two
-  // ends. Ends with a new one-player game, a continued one or a replay.
-  bool TwoPlayers = false;
+  // A match of two players is on (the world's TwoPlayers, set by NewMatch): the far paddle
+  // is steered, points go to "Player 1" (Wins) and "Player 2" (Losses), and the picture is
+  // split between the two ends. Ends with a new one-player game, a continued one or a replay.
   // A match over the network: the end this player sees, the whole picture (0 the near end,
   // 1 from beyond the far one); -1 splits it as for two players at one screen. Set by the
   // game window's network play each frame.
@@ -181,9 +173,10 @@ class TSystem : public TBasicSystem {
   // clock (credits chosen over a held point still roll); credits that have run their
   // CreditsLength end here, so the frame draws the menu they return to.
   void Advance(float DeltaTime);
-  // One frame from its input: the steered paddles take their velocities (unless a point is
-  // held), the frame is recorded when a point is, then Advance(Input.DeltaTime). While a
-  // replay plays, the input's steering is ignored and its DeltaTime drives the replay's clock.
+  // One frame from its input: a serve starts the next point (RoundState or demo) unless a
+  // replay plays; unless a point is held, the frame is recorded when a point is and the world
+  // steps with the input (Update), else only the credits' clock runs. While a replay plays,
+  // the input is ignored and its DeltaTime drives the replay's clock.
   void Advance(const TFrameInput &Input);
 
   // Replays (Replays.cpp). While RecordPoints is set every Restart into a point begins a
@@ -193,7 +186,8 @@ class TSystem : public TBasicSystem {
   std::function<void(TReplay &&Replay)> OnPointRecorded;
   // Plays Replay from its start: its settings and generator state, then Restart into the
   // point; the menu and credits go, a recording in progress is dropped. Points played
-  // meanwhile are not recorded and count for no records.
+  // meanwhile are not recorded and count for no records. The live world and the console's
+  // settings are kept aside and come back when the replay ends.
   void BeginReplay(const TReplay &Replay);
   // The replay's records up to and including its next frame, which is simulated; false (and
   // nothing done) when no frame is left.
@@ -202,22 +196,20 @@ class TSystem : public TBasicSystem {
   // scaled by PlaybackSpeed, fill the time; at its end the menu returns (EndReplay).
   void AdvanceReplay(float DeltaTime);
   // The steered paddles of Input take their velocities (z 0).
-  void ApplySteering(const TFrameInput &Input);
-  // Stops a replay: the demo behind the menu.
+  void ApplySteering(const TFrameInput &Input) { World.ApplySteering(Input); }
+  // Stops a replay: the live world as it was before it, behind the menu.
   void EndReplay();
   bool Replaying() const { return FPlayback != nullptr; }
   // How fast a replay plays in the window (the console's TimeFactor while one plays).
   float PlaybackSpeed = 1;
-  // The settings and view a point records, read from and written to the world.
+  // The settings a point records: the world's and the console's (sparks, fade).
   TWorldSettings CurrentSettings() const;
   void ApplySettings(const TWorldSettings &Settings);
-  TViewState CurrentView() const;
-  void ApplyView(const TViewState &View);
-  TWorldState CurrentState() const;
-  // After the last frame simulated while a point was recorded or replayed: the state and the
-  // checksum of every such frame of the point so far.
+  TWorldState CurrentState() const { return TWorldState::Of(World); }
+  // After the last frame simulated: its state, and the checksum of every frame of the point
+  // recorded or replayed so far.
   const TWorldState &LastFrameState() const { return FLastFrameState; }
-  uint64_t FrameChecksum() const { return FChecksum; }
+  uint64_t FrameChecksum() const { return World.Trail; }
 
   // The player's progress and records, kept by the game window across rebuilt systems;
   // nullptr (tests, replays) records nothing. Attaching adds the menu's "CONTINUE LEVEL n"
@@ -240,7 +232,7 @@ class TSystem : public TBasicSystem {
   // Nothing on screen moves: a point is held and no credits roll over it.
   bool Still() const;
   // A point is being played by the player (not the demo, not after the point).
-  bool PointRunning() const { return !DemoMode && RoundState == 0; }
+  bool PointRunning() const { return World.PointRunning(); }
 
  private:
   // Frees the owned objects in their fixed order (also when construction fails halfway).
@@ -254,15 +246,16 @@ class TSystem : public TBasicSystem {
   struct TPointRecording {
     TReplay Replay;
     TWorldSettings LastSettings;
-    TViewState LastView;
   };
   std::unique_ptr<TPointRecording> FRecording;
-  std::unique_ptr<TReplay> FPlayback;  // the replay playing; null while none does
-  size_t FPlaybackAt = 0;              // its next record
-  float FPlaybackClock = 0;            // real ms, scaled, not yet played
-  bool FStartingReplay = false;        // BeginReplay's own Restart
+  std::unique_ptr<TReplayPlayer> FPlayback;  // the replay playing; null while none does
+  float FPlaybackClock = 0;                  // real ms, scaled, not yet played
+  bool FStartingReplay = false;              // BeginReplay's own Restart
+  bool FReplayOver = false;                  // the world restarted out of the replay's point
+  // What a replay put aside: the live world and the console's settings, back at its end.
+  std::unique_ptr<TWorld> FLiveWorld;
+  TWorldSettings FLiveSettings;
   TWorldState FLastFrameState;
-  uint64_t FChecksum = Fnv64Start;
   TGameJournal *FJournal = nullptr;  // not owned
   TglMenuItem *FNewGameEntry = nullptr;   // the menu's entries, owned by the menu
   TglMenuItem *FContinueEntry = nullptr;  // null while the menu has none
@@ -273,14 +266,18 @@ class TSystem : public TBasicSystem {
   bool FOfferNetwork = false;
   // A match over the network has started from the menu (see OfferNetwork).
   void NetworkMatchStarted();
-  int64_t FPointFrames = 0;  // frame updates since the last Restart
   // Points count for the journal: one is attached, the player plays a point that the frame
   // updates moved (not one decided by hand), no replay runs.
-  bool Keeping() const;
+  bool Keeping(const TPointDecided &Point) const;
   // Writes the journal (problems become messages) and updates the menu.
   void SaveJournal();
-  // A point of a match ends: the title names who scored or who won the match.
-  void MatchPoint(bool PlayerOne);
+  // The world's events (TWorldEvents).
+  void PlaySound(const std::string &FileName) override;
+  void EmitSparks(const TVector3 &Normal, const TVector3 &Position, float TimeLeft) override;
+  void PointDecided(const TPointDecided &Point) override;
+  void FrameSimulated() override;
+  void PointEnding(bool Demo) override;
+  void PointBegun(bool Demo, uint32_t Seed) override;
   // The scene from Camera into the current viewport and projection (no overlay).
   void RenderScene();
   // Both ends' scenes, each into its half of Viewport (x, y, width, height).
@@ -289,36 +286,12 @@ class TSystem : public TBasicSystem {
   void RenderFromFarEnd();
 
   void RecordFrame(const TFrameInput &Input);
-  // Called by Update once the frame's sub-steps are done.
-  void FrameSimulated();
-  // Restart's part: ends the point's recording or replay and begins the next recording.
-  void EndPoint(bool Demo);
-  void BeginPoint(bool Demo, uint32_t Seed);
+  // Everything shown that moves with game time, for Time ms of it.
+  void AdvanceShown(float Time);
 };
 
 // The live game system, nullptr when there is none.
 extern TSystem *GlobalSystem;
-
-// Standard deviations of the computer's error factors for the current level: velocity
-// misjudgement (A) and position misjudgement (B).
-float ErrorSpreadA();
-float ErrorSpreadB();
-
-// One frame's simulation loop: each sub-step starts with Info reset and Info.Time set to
-// the remaining time but at most 100 ms; Step may shorten Info.Time (a collision) and the
-// remaining time drops by whatever Info.Time is after Step. Runs at least once, also for a
-// Remaining of 0. A full step that no longer reduces the remaining time (an infinite or
-// astronomically large time factor) ends the frame instead of looping forever; so do 16
-// steps in a row that Step shortened to (about) nothing, contacts answering each other at
-// one instant; and a frame never runs more than 2000 steps (the rest of its time is dropped).
-void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step);
-
-// The game time one frame simulates: DeltaTime real ms scaled by TimeFactor, but at most
-// MaxFrameGameTime (a larger time factor then runs the game slower than asked instead of
-// freezing it while a frame works through millions of sub-steps), and 0 when the product is
-// not a number (an infinite factor in a frame of 0 ms). Negative products pass unchanged.
-inline constexpr float MaxFrameGameTime = 100000;  // ms: 1000 sub-steps of 100 ms
-float FrameGameTime(float DeltaTime, float TimeFactor);
 
 // Music speed for a ball flying at Speed units per ms: 1 at 0.02, never below 0.8.
 float MusicPitch(float Speed);

@@ -6,20 +6,26 @@
 
 #include "options/KeltoOptions.h"
 #include "platform/GL.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoSystems.h"
-#include "world/Paddle.h"
-#include "world/Playfield.h"
+#include "world/BallView.h"
+#include "sim/NewGeometry.h"
 #include "world/Walls.h"
+
+TVector3 PlacedLightPosition(int Index, float NearZ, float FarZ, float WallRadius) {
+  // Twelfths of a turn for lights 0..5.
+  static constexpr int Twelfths[6] = {1, 5, 9, 2, 6, 10};
+  // k * 2 * pi / 12 with pi the float 3.1415927, worked out in double and rounded once.
+  const float Angle =
+      static_cast<float>(Twelfths[Index < 0 || Index > 5 ? 0 : Index] * 2 * static_cast<double>(3.1415927f) / 12);
+  const float Distance = WallRadius - 0.5f;
+  const float Z = Index < 3 ? FarZ + 1 : NearZ - 1;
+  return Vec3Make(Cos(Angle) * Distance, Sin(Angle) * Distance, Z);
+}
 
 TLights::TLights() : FTexture(TGLTexture::CreateBound()) { TBasicSystem::LoadTexture("Data\\Light.bmp"); }
 
-void TLights::PlaceLights() {
-  PlaceLights(GlobalSystem->Paddles[0]->FPosition.z, GlobalSystem->Paddles[1]->FPosition.z);
-}
-
-void TLights::PlaceLights(float Z0, float Z1) {
-  const float Radius = GlobalSystem != nullptr && GlobalSystem->Walls != nullptr ? GlobalSystem->Walls->FRadius : 10.0f;
+void TLights::PlaceLights(float Z0, float Z1, float Radius) {
   for (int I = 0; I < LightCount(); ++I)
     SetLight(I, Vec4FromVec3(PlacedLightPosition(I, Z0, Z1, Radius), 1));
 }
@@ -105,10 +111,10 @@ struct TShadowVolume {
   std::vector<TVector3> Corners;
   std::vector<uint32_t> Indices;
 
-  void Build(const TBall &Ball, const TVector3 &L) {
+  void Build(const TTriangleMesh &Mesh, const TVector3 &L) {
     static std::vector<TEdgeIndices> Silhouette;  // main thread only
-    FindSilhouette(*Ball.FMesh, L, Silhouette);
-    const auto &Vertices = Ball.FMesh->FVertices.Vertices;
+    FindSilhouette(Mesh, L, Silhouette);
+    const auto &Vertices = Mesh.FVertices.Vertices;
     Corners.clear();
     Indices.clear();
     for (const TEdgeIndices &Edge : Silhouette) {
@@ -212,26 +218,27 @@ void TSystem::RenderBallShadowVolume(const TVector3 &LightPos) {
   // The counting passes write no colour: no texture to sample.
   glDisable(GL_TEXTURE_2D);
 
-  TMatrix4 Inverse = Ball->FOrientation;
+  const TBall &Ball = World.Ball;
+  TMatrix4 Inverse = Ball.FOrientation;
   Mat4Transpose(Inverse);
-  const TVector3 L = Vec3TransformAffine(Vec3Sub(LightPos, Ball->FPosition), Inverse);
+  const TVector3 L = Vec3TransformAffine(Vec3Sub(LightPos, Ball.FPosition), Inverse);
 
   // The silhouette is the same for both passes: found once, drawn twice.
   static TShadowVolume Volume;  // main thread only; keeps its storage between frames
-  Volume.Build(*Ball, L);
+  Volume.Build(*BallView->FMesh, L);
   glFrontFace(GL_CCW);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  Volume.Draw(*Ball);
+  Volume.Draw(Ball);
   glFrontFace(GL_CW);
   glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-  Volume.Draw(*Ball);
+  Volume.Draw(Ball);
 
   glFrontFace(GL_CCW);
   glEnable(GL_TEXTURE_2D);
   // Only pixels inside the volume's outline can hold a count: the darkening quad needs to
   // cover no more (its result elsewhere is nothing, and the stencil stays 0 there).
   std::array<GLint, 4> Box;
-  if (Volume.WindowBounds(*Ball, Box)) {
+  if (Volume.WindowBounds(Ball, Box)) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(Box[0], Box[1], Box[2], Box[3]);
   }

@@ -5,7 +5,7 @@
 // Main thread only; the constructor needs a current rendering context.
 #pragma once
 
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 #include "engine/GLNames.h"
 #include "engine/KeltoEngine.h"
 #include "engine/TriangleMeshes.h"
@@ -26,11 +26,11 @@ class TLights {
   // No range check: I must be 0..5.
   void GetLight(int I, TVector4 &V) const { V = FLightPositions[I]; }
   void SetLight(int I, const TVector4 &V) { FLightPositions[I] = V; }
-  // Places the lights from the paddles' current z: 0..2 one unit beyond the far paddle,
-  // 3..5 one unit beyond the near one, 9.5 units from the axis.
-  void PlaceLights();
-  // Places the lights for paddles at z0 (near) and z1 (far).
-  void PlaceLights(float Z0, float Z1);
+  // Light I's position (0..5; no range check).
+  TVector3 Position(int I) const { return Vec3Make(FLightPositions[I].x, FLightPositions[I].y, FLightPositions[I].z); }
+  // Places the lights for paddles at z0 (near) and z1 (far) in a tube of radius Radius: 0..2
+  // one unit beyond the far paddle, 3..5 one unit beyond the near one, half a unit inside the wall.
+  void PlaceLights(float Z0, float Z1, float Radius = 10.0f);
   // Camera-facing additive flares: group 0 draws lights 0..2, group 1 lights 3..5.
   void RenderFlares(uint8_t FlareGroup);
 
@@ -43,6 +43,12 @@ class TLights {
   std::array<TVector4, 6> FLightPositions{};
   TGLTexture FTexture;
 };
+
+// Where light Index (0..5) is placed for paddles standing at NearZ (paddle 0) and FarZ
+// (paddle 1): 9.5 units from the axis at Index * 30 degrees steps as listed below, one unit
+// behind its paddle. Lights 0, 1, 2 at 30, 150, 270 degrees, z = FarZ + 1; lights 3, 4, 5 at
+// 60, 180, 300 degrees, z = NearZ - 1. Angles use pi rounded to a float, as the lights do.
+TVector3 PlacedLightPosition(int Index, float NearZ, float FarZ, float WallRadius);
 
 // The two triangles of one shadow-volume quad (Q0, Q1 along the silhouette edge, Q2, Q3
 // pushed away from the light).

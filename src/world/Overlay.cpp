@@ -7,7 +7,7 @@
 
 #include "options/Bindings.h"
 #include "options/Controls.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
@@ -162,7 +162,7 @@ void TSystem::DrawOverlay() {
   glLoadIdentity();
   glTranslatef(0.53f, 0.4f, -1);
   glScalef(0.03f, 0.03f, 1);
-  Font->DrawText(Format("Level %1d\r\n%1d-%1d", Level, Wins, Losses), 0, 0, 0, 1, Width, Height);
+  Font->DrawText(Format("Level %1d\r\n%1d-%1d", World.Level, World.Wins, World.Losses), 0, 0, 0, 1, Width, Height);
 
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);

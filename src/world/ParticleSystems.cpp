@@ -1,7 +1,7 @@
 #include "world/ParticleSystems.h"
 
-#include "engine/NewGeometry.h"
-#include "platform/Exceptions.h"
+#include "sim/NewGeometry.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
@@ -84,6 +84,26 @@ void TParticleSystem::EmitParticles(const TVector3 &Normal, const TVector3 &Posi
   EmitParticles(Normal, Position, Tuning);
 }
 
+void TParticleSystem::Move(float DeltaTime, float EnergyLoss) {
+  FEnergyLoss = EnergyLoss;
+  Move(DeltaTime);
+}
+
+void TParticleSystem::EmitParticles(const TVector3 &Normal, const TVector3 &Position, float Advance, float EnergyLoss) {
+  EmitParticles(Normal, Position);
+  FEnergyLoss = EnergyLoss;
+  if (!(Advance > 0)) return;
+  // The burst's sparks are the live ones of age 0: any older spark has moved.
+  for (int32_t I = 0; I < FParticles.Count; ++I) {
+    TParticle &P = FParticles.Items[I];
+    if (P.Next != -1 || P.Age != 0) continue;
+    P.Position = Vec3Combine(P.Position, P.Velocity, 1, Advance);
+    P.Energy = P.Energy - Advance * FEnergyLoss;
+    P.Age = Advance;
+    if (!(P.Energy >= 1.0f)) FParticles.Release(I);
+  }
+}
+
 void TParticleSystem::EmitParticles(const TVector3 &Normal, const TVector3 &Position, const TParticleTuning &Tuning) {
   ++FBursts;
   for (int32_t N = 0; N < Tuning.NewParticles; ++N) {
@@ -95,10 +115,10 @@ void TParticleSystem::EmitParticles(const TVector3 &Normal, const TVector3 &Posi
     P.Position = Position;
     TVector3 V;
     for (int C = 0; C < 3; ++C)
-      V[C] = static_cast<float>(RandomGaussian(Tuning.ParticleMeanVelocity * Normal[C], Tuning.ParticleVelocityStdDev) *
+      V[C] = static_cast<float>(FRandom.Gaussian(Tuning.ParticleMeanVelocity * Normal[C], Tuning.ParticleVelocityStdDev) *
                                 (1.2 - std::abs(static_cast<double>(Normal[C]))));
     P.Velocity = V;
-    P.Energy = static_cast<float>(RandomGaussian(Tuning.EnergyMean, Tuning.EnergyStdDev));
+    P.Energy = static_cast<float>(FRandom.Gaussian(Tuning.EnergyMean, Tuning.EnergyStdDev));
     P.Age = 0;
   }
 }

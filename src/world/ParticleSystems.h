@@ -6,9 +6,10 @@
 // Main thread only; the constructor needs a current rendering context.
 #pragma once
 
-#include "engine/Geometry.h"
 #include "engine/GLNames.h"
 #include "engine/KeltoEngine.h"
+#include "sim/Geometry.h"
+#include "sim/NewGeometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -75,6 +76,8 @@ class TParticleSystem {
   // Advances every live particle by DeltaTime ms and releases those whose energy fell
   // below 1.0.
   virtual void Move(float DeltaTime);
+  // The same after taking the world's energy loss (per ms).
+  void Move(float DeltaTime, float EnergyLoss);
   virtual void Control(float DeltaTime) {}
 
   // Draws the live particles with the game system's view matrix of this frame.
@@ -86,6 +89,9 @@ class TParticleSystem {
   // (the initial values while there is no console); no more than MaxParticles live at once.
   void EmitParticles(const TVector3 &Normal, const TVector3 &Position);
   void EmitParticles(const TVector3 &Normal, const TVector3 &Position, const TParticleTuning &Tuning);
+  // A burst thrown Advance ms before the frame's end: its sparks move on by Advance at once,
+  // losing EnergyLoss a ms (the world's).
+  void EmitParticles(const TVector3 &Normal, const TVector3 &Position, float Advance, float EnergyLoss);
 
   float EnergyLoss() const { return FEnergyLoss; }
   void SetEnergyLoss(float Value) { FEnergyLoss = Value; }
@@ -104,4 +110,7 @@ class TParticleSystem {
   float FEnergyLoss = 0.2f;  // energy lost per ms
   TParticleList FParticles;
   int64_t FBursts = 0;
+  // The sparks' own generator: their draws never step the world's, so no spark setting can
+  // change play.
+  TRandom FRandom;
 };

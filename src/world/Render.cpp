@@ -6,14 +6,14 @@
 
 #include "engine/ScaledPicture.h"
 #include "options/KeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
 #include "world/Background.h"
-#include "world/Ball.h"
+#include "world/BallView.h"
 #include "world/KeltoSystems.h"
 #include "world/Lights.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
+#include "world/PaddleView.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
 
@@ -35,12 +35,13 @@ TVector3 FromFarEnd(const TVector3 &V) { return Vec3Make(V.x, -V.y, -V.z); }
 }  // namespace
 
 void TSystem::Render() {
+  *Camera = World.Camera;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   std::array<GLint, 4> Viewport{};
   glGetIntegerv(GL_VIEWPORT, Viewport.data());
-  if (TwoPlayers && SoleView == 1)
+  if (World.TwoPlayers && SoleView == 1)
     RenderFromFarEnd();
-  else if (TwoPlayers && SoleView < 0 && Viewport[2] >= 2 && Viewport[3] >= 2)
+  else if (World.TwoPlayers && SoleView < 0 && Viewport[2] >= 2 && Viewport[3] >= 2)
     RenderSplit({Viewport[0], Viewport[1], Viewport[2], Viewport[3]});
   else
     RenderScene();
@@ -119,12 +120,12 @@ void TSystem::RenderScene() {
   Camera->GetViewMatrix(ViewMatrix);
   glLoadMatrixf(ViewMatrix.data());
 
-  Walls->Render();  // with the ball's flat shadows on the wall
+  WallView->Render(World.Ball, *Lights);  // with the ball's flat shadows on the wall
   // Behind the drawn tube and ring the background's pixels fail the depth test: it is
   // drawn only within the boxes where it can still show (a pixel in two boxes is drawn
   // twice alike).
   static std::vector<TWindowBox> Boxes;  // main thread only
-  if (BackgroundBoxes(*Walls, *Camera, Boxes)) {
+  if (BackgroundBoxes(World.Wall, *Camera, Boxes)) {
     glEnable(GL_SCISSOR_TEST);
     for (const TWindowBox &Box : Boxes) {
       if (Box[2] <= 0 || Box[3] <= 0) continue;
@@ -142,11 +143,11 @@ void TSystem::RenderScene() {
       RenderBallShadowVolume(Vec3Make(L.x, L.y, L.z));
     }
   }
-  Ball->Render();
+  BallView->Render(World.Ball);
   Particles->Render();
   Lights->RenderFlares(0);
-  Paddles[1]->Render();  // far paddle first, the near one last
-  Paddles[0]->Render();
+  PaddleViews[1]->Render(World.Paddles[1], *Lights);  // far paddle first, the near one last
+  PaddleViews[0]->Render(World.Paddles[0], *Lights);
   Lights->RenderFlares(1);
 }
 

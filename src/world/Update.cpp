@@ -1,137 +1,137 @@
-// The frame update: collision-safe sub-steps, the automatic camera, the music pitch and
-// the hand-over to the demo once a decided point has flown out of range.
+// What a frame advances: a serve, the recording of a point, the world's frame and everything
+// shown that moves with game time (sparks, the background, the console's blink, messages,
+// the music's pitch); a held point advances only the credits' clock.
 #include <cmath>
+#include <ctime>
 
-#include "engine/Geometry.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "sound/SoundSystem.h"
 #include "world/Background.h"
-#include "world/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
+#include "world/Lights.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
 #include "world/ParticleSystems.h"
 
 namespace {
 
-constexpr float MaxSubStep = 100;         // ms
-constexpr float TwoPi = 6.2831855f;       // 2 pi as a Single
-constexpr float OutOfRange = 160;         // world units from the camera or the origin
-constexpr int MaxStalledSteps = 16;       // sub-steps in a row at one instant before the frame ends
-constexpr int MaxSubSteps = 2000;         // sub-steps a frame
+constexpr float TwoPi = 6.2831855f;  // 2 pi as a Single
 
 }  // namespace
 
-void RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step) {
-  int Stalled = 0;  // steps in a row that did not bring the end of the frame nearer
-  for (int Steps = 1;; ++Steps) {
-    Info.Reset();
-    const float Full = Remaining > MaxSubStep ? MaxSubStep : Remaining;
-    Info.Time = Full;
-    Step(Info);
-    const float Next = Remaining - Info.Time;
-    if (!(Next < Remaining)) {
-      // Beyond about 2^31 ms a whole 100 ms step vanishes in the rounding: stop rather than spin.
-      if (Info.Time > 0 && Info.Time == Full) break;
-      // A contact at this very instant (or too soon after it to count). The answer to it
-      // may be another one at the same instant; a world that keeps answering itself ends
-      // the frame here instead of never.
-      if (++Stalled >= MaxStalledSteps) break;
-    } else {
-      Stalled = 0;
-    }
-    Remaining = Next;
-    if (!(Remaining > 0)) break;
-    // A ball crossing the arena in a fraction of a millisecond (the highest levels) bounces
-    // thousands of times a frame: past the budget the rest of the frame is dropped.
-    if (Steps >= MaxSubSteps) break;
-  }
-}
-
-float FrameGameTime(float DeltaTime, float TimeFactor) {
-  const float Time = DeltaTime * TimeFactor;
-  if (std::isnan(Time)) return 0;
-  return Time > MaxFrameGameTime ? MaxFrameGameTime : Time;
-}
-
 float MusicPitch(float Speed) { return Max(0.8f, 1 - (0.02f - Speed) * 0.1f / 0.02f); }
 
+bool TSystem::TogglePause() {
+  if (FPlayback != nullptr && !Paused && !MenuShown && !ShowingCredits && !Executor->Active) {
+    Paused = true;  // a replay holds at any moment, also after its point is decided
+    return true;
+  }
+  if (Paused) {
+    if (MenuShown || Executor->Active) return false;
+    Paused = false;
+    return true;
+  }
+  if (!PointRunning() || MenuShown || ShowingCredits || Executor->Active) return false;
+  Paused = true;
+  return true;
+}
+
+bool TSystem::PauseRunningPoint() {
+  if (PointRunning()) Paused = true;
+  return Paused;
+}
+
+bool TSystem::TakesPlayInput() const { return !Paused && !MenuShown && !Executor->Active && !EnteringAddress; }
+
+bool TSystem::Still() const { return Paused && !ShowingCredits; }
+
+void TSystem::Advance(float DeltaTime) {
+  TFrameInput Input;
+  Input.DeltaTime = DeltaTime;
+  Advance(Input);
+}
+
+void TSystem::Advance(const TFrameInput &Input) {
+  if (FPlayback != nullptr) {
+    if (!Paused) AdvanceReplay(Input.DeltaTime);
+    return;
+  }
+  TFrameInput Frame = Input;
+  // A serve starts the next point here, so that the point's recording begins with it.
+  if (Frame.Serve) {
+    Frame.Serve = false;
+    if (!Paused && (World.RoundState != 0 || World.DemoMode)) World.Restart(false);
+  }
+  if (!Paused) {
+    if (FRecording) RecordFrame(Frame);
+    Update(Frame);
+  } else {
+    CreditsTime += Input.DeltaTime;  // credits chosen over a held point still roll
+  }
+  if (ShowingCredits && CreditsTime >= CreditsLength) EndCredits();
+}
+
 void TSystem::Update(float DeltaTime) {
-  ++FPointFrames;
-  CreditsTime += DeltaTime;  // real time, before the time factor
+  TFrameInput Input;
+  Input.DeltaTime = DeltaTime;
+  Update(Input);
+}
 
-  TDetectionInfo Info;
-  RunSubSteps(FrameGameTime(DeltaTime, TimeFactor), Info, [this](TDetectionInfo &Info) {
-    // Detection, movement and steering: near paddle, far paddle, ball, particles.
-    Paddles[0]->DetectCollision(Info);
-    Paddles[1]->DetectCollision(Info);
-    Ball->DetectCollision(Info);
-    Particles->DetectCollision(Info);
-    Paddles[0]->Move(Info.Time);
-    Paddles[1]->Move(Info.Time);
-    Ball->Move(Info.Time);
-    Particles->Move(Info.Time);
-    AutoMoveCameraStep(Info.Time);
-    if (Info.Time != 0) {
-      Paddles[0]->Control(Info.Time);
-      Paddles[1]->Control(Info.Time);
-      Ball->Control(Info.Time);
-      Particles->Control(Info.Time);
-    }
+void TSystem::Update(const TFrameInput &Input) {
+  CreditsTime += Input.DeltaTime;  // real time, before the time factor
+  // The sparks alive move with the frame; those the frame throws are moved from their
+  // contact on (EmitSparks).
+  Particles->Move(FrameGameTime(Input.DeltaTime, World.TimeFactor), World.EnergyLoss);
+  AdvanceShown(World.Frame(Input));
 
-    Info.ApplyResponse();
-    if (Info.OnCollision) Info.OnCollision(this, Info);
-
-    FadePhase = CeilMod(FadePhase + Info.Time * Executor->FadeTime(), TwoPi);
-    Background->FPhase = CeilMod(Background->FPhase + Info.Time * Background->FRate, TwoPi);
-    Messages->Update(Info.Time * 0.0005f);
-  });
-  FrameSimulated();
-
-  if (RoundState == 0)
-    Sound->SetMusicPitch(MusicPitch(Vec3Length(Ball->FVelocity)));
+  if (World.RoundState == 0)
+    Sound->SetMusicPitch(MusicPitch(Vec3Length(World.Ball.FVelocity)));
   else
     Sound->SetMusicPitch(1);
   // Music and sound files the audio thread could not play.
   std::vector<std::string> SoundMessages;
   Sound->TakeMessages(SoundMessages);
   for (const std::string &Text : SoundMessages) Messages->AddMessage(Text);
-
-  if (RoundState != 0) {
-    if (Vec3Length(Vec3Sub(Ball->FPosition, Camera->Position)) > OutOfRange || Vec3Length(Camera->Position) > OutOfRange)
-      Restart(true);
-  }
 }
 
-void TSystem::AutoMoveCameraStep(float T) {
-  if (!AutoMoveCamera) return;
-  float MaxY = 0, MinY = 0;  // the screen's centre line always counts as covered
-  for (int i = 0; i < ObjectCount(); ++i) {
-    const T3DObject *Object = GetObject(i);
-    if (Object == nullptr) continue;
-    TMatrix4 View;
-    Camera->GetViewMatrix(View);
-    const TVector3 Eye = Vec3TransformAffine(Object->FPosition, View);
-    const TVector4 Clip = Vec4Transform(Vec4FromVec3(Eye, 1), ProjectionMatrix);
-    const float y = Clip.y / Clip.w;  // -1 at the bottom of the screen, +1 at the top
-    if (y > MaxY) MaxY = y;
-    if (y < MinY) MinY = y;
+void TSystem::AdvanceShown(float Time) {
+  FadePhase = CeilMod(FadePhase + Time * Executor->FadeTime(), TwoPi);
+  Background->FPhase = CeilMod(Background->FPhase + Time * Background->FRate, TwoPi);
+  Messages->Update(Time * 0.0005f);
+}
+
+void TSystem::FrameSimulated() { FLastFrameState = CurrentState(); }
+
+void TSystem::PointEnding(bool Demo) {
+  if (FPlayback != nullptr && !FStartingReplay) {
+    // Anything but the replay itself restarting the world ends the replay, once this restart
+    // is through (AdvanceReplay).
+    FReplayOver = true;
+    return;
   }
+  if (!FRecording) return;
+  std::unique_ptr<TPointRecording> Done = std::move(FRecording);
+  Done->Replay.Checksum = World.Trail;
+  if (Done->Replay.FrameCount > 0 && OnPointRecorded) OnPointRecorded(std::move(Done->Replay));
+}
 
-  // Pitch until the objects' vertical extent is centred on the screen.
-  const float Centre = MaxY + MinY + 1;
-  const float Angle = (Centre * Centre * Centre - 1) * -0.0001f * T;
-  const TMatrix3 R = Mat3Rotation(Camera->Right, Angle);
-  Camera->Back = Vec3Transform3(Camera->Back, R);
-  Camera->Up = Vec3Transform3(Camera->Up, R);
-
-  // Move along the arena until the objects span half the screen height; while they span
-  // less and the camera is nearer than z = -28, also drift back towards -28.
-  const float S = MaxY - MinY;
-  float &Z = Camera->Position.z;
-  if (Z > -28 && S < 1)
-    Z = Z - 0.002f * T * (S * S * S - 1) - 0.002f * T * (Z + 28);
-  else
-    Z = Z - 0.002f * T * (S * S * S - 1);
+void TSystem::PointBegun(bool Demo, uint32_t Seed) {
+  Paused = false;
+  if (!Demo) {  // in the demo the texts and the tint of the last point stay
+    MessageText.clear();
+    SubText.clear();
+    OverlayColour = {0, 0, 0, 0};
+  }
+  if (Particles) Particles->Clear();
+  if (Lights) Lights->PlaceLights(World.Paddles[0].FPosition.z, World.Paddles[1].FPosition.z, World.Wall.FRadius);
+  if (Demo || !RecordPoints || FPlayback != nullptr) return;
+  World.Trail = Fnv64Start;
+  FLastFrameState = CurrentState();
+  FRecording = std::make_unique<TPointRecording>();
+  TReplay &Replay = FRecording->Replay;
+  Replay.GameVersion = KELTO_VERSION;
+  Replay.RecordedAt = static_cast<uint64_t>(std::time(nullptr));
+  Replay.Seed = Seed;
+  Replay.Settings = CurrentSettings();
+  FRecording->LastSettings = Replay.Settings;
 }

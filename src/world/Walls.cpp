@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoSystems.h"
-#include "world/Playfield.h"
+#include "world/Lights.h"
 
 namespace {
 
@@ -17,27 +17,25 @@ TModelDetail CurrentModelDetail() { return GlobalOptions ? GlobalOptions->ModelD
 void LoadWallTexture(TGLTexture &Texture, const char *FileName) {
   Texture.Generate();
   glBindTexture(GL_TEXTURE_2D, Texture.Name());
-  GlobalSystem->LoadTexture(FileName);
+  TBasicSystem::LoadTexture(FileName);
 }
 
 }  // namespace
 
-TWall::TWall(TPhysicsOnly)
-    : FTubeMesh(std::make_unique<TTriangleMesh>()), FRingMesh(std::make_unique<TTriangleMesh>()) {}
-
-TWall::TWall() : TWall(TPhysicsOnly{}) {
+TWallView::TWallView(const TWall &Arena)
+    : FRadius(Arena.FRadius),
+      FHalfLength(Arena.FHalfLength),
+      FTubeMesh(std::make_unique<TTriangleMesh>()),
+      FRingMesh(std::make_unique<TTriangleMesh>()) {
   LoadWallTexture(FWallTexture, "Data\\Wall.bmp");
   LoadWallTexture(FShadowTexture, "Data\\BallShadow.bmp");
   LoadWallTexture(FLightTexture, "Data\\WallLight.bmp");
-  FRadius = 10.0f;
-  FFriction = 0.1f;
-  FHalfLength = 13.0f;
   BuildMeshes();
 }
 
-TWall::~TWall() = default;
+TWallView::~TWallView() = default;
 
-void TWall::BuildMeshes() {
+void TWallView::BuildMeshes() {
   const TModelDetail Detail = CurrentModelDetail();
   // Only the ball's silhouette is ever searched: the arena keeps no edges, and once
   // uploaded no arrays.
@@ -51,7 +49,7 @@ void TWall::BuildMeshes() {
   FRingMesh->Upload();
 }
 
-void TWall::FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength) {
+void TWallView::FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength) {
   const int A = WallSectorSegments[Detail];
   const int B = WallThirdSegments[Detail];
   const float dTheta = 2 * Pi / static_cast<float>(6 * A);
@@ -95,7 +93,7 @@ void TWall::FillTubeMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius,
       }
 }
 
-void TWall::FillRingMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength) {
+void TWallView::FillRingMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius, float HalfLength) {
   const int A = WallSectorSegments[Detail];
   const float dTheta = 2 * Pi / static_cast<float>(6 * A);
   Mesh.Clear();
@@ -129,7 +127,7 @@ void TWall::FillRingMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius,
     }
 }
 
-void TWall::Render() {
+void TWallView::Render(const TBall &Ball, const TLights &Lights) {
   glBindTexture(GL_TEXTURE_2D, FWallTexture.Name());
   const bool Multitexture = kgl::ARB_multitexture;
   if (Multitexture) {
@@ -147,14 +145,14 @@ void TWall::Render() {
     glActiveTextureARB(GL_TEXTURE0_ARB);
   }
   if (GlobalOptions && GlobalOptions->Shadows()) {
-    RenderBallShadows();
+    RenderBallShadows(Ball, Lights);
     glBindTexture(GL_TEXTURE_2D, FWallTexture.Name());
   }
   glColor3f(0.1f, 0.1f, 0.1f);
   FRingMesh->Render();
 }
 
-TVector3 TWall::ProjectOntoWall(const TVector3 &Q, const TVector3 &L, float Radius) {
+TVector3 TWallView::ProjectOntoWall(const TVector3 &Q, const TVector3 &L, float Radius) {
   const float q = Q.x * Q.x + Q.y * Q.y;
   const float b = q - (Q.x * L.x + Q.y * L.y);
   // |Q - L|^2 in x and y.
@@ -170,9 +168,7 @@ TVector3 TWall::ProjectOntoWall(const TVector3 &Q, const TVector3 &L, float Radi
   return Result;
 }
 
-void TWall::RenderBallShadows() {
-  TPlayfield &Field = Playfield();
-  const TBall &Ball = Field.Ball();
+void TWallView::RenderBallShadows(const TBall &Ball, const TLights &Lights) {
   const TVector3 P = Ball.FPosition;
   const float r = Ball.FRadius;
   if (std::fabs(P.z) > r + FHalfLength) return;  // beyond an end of the tube
@@ -183,7 +179,7 @@ void TWall::RenderBallShadows() {
   glBlendFunc(GL_ZERO, GL_SRC_COLOR);  // the shadow texture multiplies what is drawn
   glColor3f(1, 1, 1);
   for (int i = 0; i < 6; ++i) {
-    const TVector3 L = Field.LightPosition(i);
+    const TVector3 L = Lights.Position(i);
     const TVector3 D = Vec3Sub(P, L);
     if (Vec3Dot(D, D) < 0.0001f) continue;
     TVector3 U = Vec3Cross(D, Vec3Make(1, 0, 0));

@@ -1,6 +1,5 @@
-// The arena: the inside of a tube of radius 10 around the z axis, from z = -13 to z = +13.
-// TWall owns the tube's and the near mouth's meshes, the wall, light-map and shadow
-// textures and the surface constants the ball and the paddles collide with, and draws the
+// The arena as it is drawn: the inside of the world's tube (sim/Wall.h). TWallView owns the
+// tube's and the near mouth's meshes, the wall, light-map and shadow textures, and draws the
 // wall with its light map and the ball's flat shadows. Main thread only.
 #pragma once
 
@@ -8,11 +7,15 @@
 #include <memory>
 #include <utility>
 
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 #include "engine/KeltoEngine.h"
 #include "engine/TriangleMeshes.h"
 #include "options/KeltoOptions.h"
 #include "platform/Component.h"
+#include "sim/Wall.h"
+
+class TBall;
+class TLights;
 
 // Segments per sixth of the circumference, and per third of the tube's length.
 inline constexpr std::array<int, 4> WallSectorSegments = {4, 8, 16, 64};
@@ -30,20 +33,18 @@ inline constexpr std::array<std::pair<float, float>, 8> ShadowOctagon = {{
     {0.707f, 0.707f},
 }};
 
-class TWall : public TObject {
+class TWallView : public TObject {
  public:
-  // Loads "Data\Wall.bmp", "Data\BallShadow.bmp", "Data\WallLight.bmp" and builds and
-  // uploads the meshes (BuildMeshes); needs a current OpenGL context. A texture name of 0 raises
+  // For the arena Arena (its radius and length are kept): loads "Data\Wall.bmp",
+  // "Data\BallShadow.bmp", "Data\WallLight.bmp" and builds and uploads the meshes
+  // (BuildMeshes); needs a current OpenGL context. A texture name of 0 raises
   // EInvalidOperation "Failed to create texture"; a bad file raises the loader's error.
-  TWall();
-  // Only the surface constants, no textures, meshes or OpenGL: for simulations.
-  struct TPhysicsOnly {};
-  explicit TWall(TPhysicsOnly);
-  ~TWall() override;
+  explicit TWallView(const TWall &Arena);
+  ~TWallView() override;
 
-  // Tube, flat ball shadows (Shadows option), then the dark ring at the near mouth. Expects
-  // the camera's modelview matrix, depth test and back-face culling on.
-  void Render();
+  // Tube, Ball's flat shadows from Lights (Shadows option), then the dark ring at the near
+  // mouth. Expects the camera's modelview matrix, depth test and back-face culling on.
+  void Render(const TBall &Ball, const TLights &Lights);
 
   // Fill the meshes for a detail level (no OpenGL involved; uploading is the caller's).
   // The tube has 36(A+1) vertices and 36A triangles (one row of quads per third along the
@@ -56,7 +57,6 @@ class TWall : public TObject {
   // z = +50 or -50 instead. L must lie inside the cylinder.
   static TVector3 ProjectOntoWall(const TVector3 &Q, const TVector3 &L, float Radius);
 
-  float FFriction = 0.1f;    // the ball's friction coefficient at the wall
   float FRadius = 10.0f;     // world units
   float FHalfLength = 13.0f; // the tube spans z in [-FHalfLength, FHalfLength]
   std::unique_ptr<TTriangleMesh> FTubeMesh;
@@ -69,5 +69,5 @@ class TWall : public TObject {
   void BuildMeshes();
 
  private:
-  void RenderBallShadows();
+  void RenderBallShadows(const TBall &Ball, const TLights &Lights);
 };

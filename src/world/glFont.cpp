@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "engine/Textures.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "engine/Textures.h"
 #include "platform/Bitmap.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "GLWindow.h"
 #include "ImageFiles.h"
 #include "options/KeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 using namespace images;
 

@@ -9,7 +9,7 @@
 
 #include "engine/KeltoEngine.h"
 #include "engine/TriangleMeshes.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 
@@ -260,7 +260,7 @@ TEST(DetectionInfo, ResetClearsTheResponseAndFreesTheContact) {
   Info.VelocityTarget = &Target;
   Info.SpinTarget = &Target;
   Info.HeldVelocityTarget = &Target;
-  Info.OnCollision = [](TSystem *, TDetectionInfo &) {};
+  Info.OnCollision = [](TDetectionInfo &) {};
   Info.SetCollisionInfo(std::make_unique<TCountedInfo>(Freed));
   Info.SetCollisionInfo(std::make_unique<TCountedInfo>(Freed));
   EXPECT_EQ(Freed, 1) << "replacing frees the previous contact";
@@ -335,7 +335,7 @@ TEST(BasicSystem, OwnsACameraAndKeepsTheCallback) {
   TBasicSystem System(&Callback);
   EXPECT_EQ(System.Callback, &Callback);
   ASSERT_NE(System.Camera, nullptr);
-  EXPECT_EQ(System.Camera->Back.z, 1);
+  EXPECT_EQ(System.World.Camera.Back.z, 1);
   for (float F : System.ProjectionMatrix) EXPECT_EQ(F, 0);
   for (float F : System.ViewMatrix) EXPECT_EQ(F, 0);
   EXPECT_EQ(System.ClassName(), "TBasicSystem");

@@ -12,7 +12,7 @@
 #include "ImageFiles.h"
 #include "platform/Bitmap.h"
 #include "platform/ByteSource.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 using namespace images;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Textures.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   std::vector<uint8_t> File;

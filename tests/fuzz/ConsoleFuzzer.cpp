@@ -21,7 +21,7 @@
 #include "GLTestWindow.h"
 #include "console/ConsoleMessages.h"
 #include "options/KeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   // it simulates (up to 1000 sub-steps, each moving every spark), and a fuzzer that spends
   // seconds on every input with a large factor finds nothing else. Large factors are
   // covered by the cap on a frame's game time (FrameGameTime) and its test.
-  if (!(S.TimeFactor <= 10)) S.TimeFactor = 10;
+  if (!(S.World.TimeFactor <= 10)) S.World.TimeFactor = 10;
   S.Update(16);
   return 0;
 }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "sound/SyncXAudioPlayer.h"
 #include "sound/XAudioThreadPlayer.h"
 

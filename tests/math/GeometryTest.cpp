@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Geometry.h"
-#include "engine/NewGeometry.h"
-#include "platform/Exceptions.h"
+#include "sim/Geometry.h"
+#include "sim/NewGeometry.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

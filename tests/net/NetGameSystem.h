@@ -2,9 +2,9 @@
 // window plays, without a window or sound, stepped by the game's own TWorldLockstep
 // (src/shell/WorldLockstep.h), with the score and the ticks between points counted.
 //
-// The game system is reached through globals (GlobalSystem, the options in GlobalOptions)
-// and the shared generator's state (RandSeed); each simulation installs its own around
-// everything it does and puts back what was there, so two game systems live side by side.
+// The game system is reached through globals (GlobalSystem, the options in GlobalOptions);
+// each simulation installs its own around everything it does and puts back what was there,
+// so two game systems live side by side. Each world holds its own generator.
 // Needs a current OpenGL context (a THiddenGLContext) for as long as it lives.
 #pragma once
 
@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "engine/KeltoEngine.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "net/NetSession.h"
 #include "options/KeltoOptions.h"
 #include "replay/FrameInput.h"
 #include "replay/ReplayFile.h"
 #include "shell/WorldLockstep.h"
 #include "sound/SoundSystem.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoSystems.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 
 class TSystemSimulation : public TLockstepSimulation {
  public:
@@ -52,10 +52,10 @@ class TSystemSimulation : public TLockstepSimulation {
     const bool Running = S.PointRunning();
     FWorld.Step(Inputs);
     // A point of the match over: 2 the near player's (the host's), 1 the far player's.
-    if (Running && S.RoundState == 2) ++Score[0];
-    if (Running && S.RoundState == 1) ++Score[1];
+    if (Running && S.World.RoundState == 2) ++Score[0];
+    if (Running && S.World.RoundState == 1) ++Score[1];
     if (!S.PointRunning()) ++BetweenPoints;
-    if (S.DemoMode && S.RoundState == 0) ++DemoTicks;
+    if (S.World.DemoMode && S.World.RoundState == 0) ++DemoTicks;
     ++Ticks;
     if (Ticks == ScoreTick) ScoreThen = {Score[0], Score[1]};
   }
@@ -90,25 +90,19 @@ class TSystemSimulation : public TLockstepSimulation {
   };
   struct TInstalled {
     explicit TInstalled(TSystemSimulation &Sim)
-        : FSim(Sim), FSystemBefore(GlobalSystem), FOptionsBefore(GlobalOptions), FSeedBefore(RandSeed) {
+        : FSystemBefore(GlobalSystem), FOptionsBefore(GlobalOptions) {
       GlobalSystem = Sim.FSystem.get();
       GlobalOptions = Sim.FOptions;
-      RandSeed = Sim.FSeed;
     }
     ~TInstalled() {
-      FSim.FSeed = RandSeed;
       GlobalSystem = FSystemBefore;
       GlobalOptions = FOptionsBefore;
-      RandSeed = FSeedBefore;
     }
-    TSystemSimulation &FSim;
     TSystem *FSystemBefore;
     TKeltoOptions *FOptionsBefore;
-    uint32_t FSeedBefore;
   };
   TWorldLockstep FWorld;  // the game's own stepping, of whichever system is installed
   TKeltoCallback FCallback;
   std::unique_ptr<TSystem> FSystem;
   TKeltoOptions *FOptions = nullptr;
-  uint32_t FSeed = 0;  // the shared generator's state of this world
 };

@@ -2,9 +2,7 @@
 // ENet over loopback, its own physics-only playfield as the simulation, and a person's
 // hands on its paddle.
 //
-// The world keeps two globals, the playfield in force and the shared generator's state;
-// each simulation installs its own playfield and generator state around everything it
-// does and takes them back afterwards, so two worlds live side by side.
+// Each side's playfield holds its own generator, so two worlds live side by side.
 #pragma once
 
 #include <netinet/in.h>
@@ -22,10 +20,10 @@
 #include <vector>
 
 #include "../world_objects/TestField.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "net/NetChecksum.h"
 #include "net/NetSession.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 
 static_assert(NetSteeringBound == PaddleSpeed, "the packets' steering bound is the paddle's full speed");
 
@@ -41,18 +39,15 @@ inline uint32_t NetTestNow() {
 class TFieldSimulation : public TLockstepSimulation {
  public:
   TFieldSimulation() {
-    SetPlayfield(nullptr);  // installed only around its own work
     Field.FPaddles[0]->ComputerControlled = false;
     Field.FPaddles[1]->ComputerControlled = false;
   }
   void Begin(int32_t Level, uint32_t Seed) override {
-    TInstalled In(*this);
-    RandSeed = Seed;
+    Field.FRandom.Seed = Seed;
     Field.FLevel = Level;
     Field.Restart();
   }
   void Step(const std::array<TTickInput, 2> &Inputs) override {
-    TInstalled In(*this);
     if (Field.FRoundState != 0 && ((Inputs[0].Flags | Inputs[1].Flags) & NetInputServe)) Field.Restart();
     if (Field.FRoundState == 0)
       for (int i = 0; i < 2; ++i) Field.FPaddles[i]->FVelocity = Vec3Make(Inputs[i].X, Inputs[i].Y, 0);
@@ -68,7 +63,7 @@ class TFieldSimulation : public TLockstepSimulation {
   uint64_t Checksum() override {
     TNetChecksumBuilder B;
     B.Add(Ticks);
-    B.Add(FSeed);
+    B.Add(Field.FRandom.Seed);
     B.Add(Field.FRoundState);
     B.Add(Score[0]);
     B.Add(Score[1]);
@@ -97,19 +92,6 @@ class TFieldSimulation : public TLockstepSimulation {
   std::array<int32_t, 2> ScoreThen = {-1, -1};
   std::vector<uint64_t> Sums;  // the checksums after every NetTicksPerChecksum ticks
 
- private:
-  struct TInstalled {
-    explicit TInstalled(TFieldSimulation &Sim) : FSim(Sim) {
-      SetPlayfield(&Sim.Field);
-      RandSeed = Sim.FSeed;
-    }
-    ~TInstalled() {
-      FSim.FSeed = RandSeed;
-      SetPlayfield(nullptr);
-    }
-    TFieldSimulation &FSim;
-  };
-  uint32_t FSeed = 0;  // the shared generator's state of this world
 };
 
 // How a person plays a paddle for a while.

@@ -8,7 +8,7 @@
 #include "options/ComponentStream.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "TempConfig.h"
 #include "options/Controls.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

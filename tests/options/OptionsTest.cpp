@@ -7,7 +7,7 @@
 #include "TempConfig.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 namespace {
 

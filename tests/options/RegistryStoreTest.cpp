@@ -11,7 +11,7 @@
 #include "TempConfig.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/RegistryStore.h"
 
 namespace {

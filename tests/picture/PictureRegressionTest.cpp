@@ -22,16 +22,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "options/KeltoOptions.h"
 #include "platform/GL.h"
 #include "world/Background.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/Lights.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
 #include "engine/KeltoEngine.h"
@@ -197,20 +197,20 @@ class PictureTestBase : public ::testing::Test {
       System = std::make_unique<TSystem>(Callback.get());
       SetOptionsConsole(nullptr);  // no window to rebuild here
       Built = Settings;
-      TTriangleMesh *const Meshes[] = {System->Walls->FTubeMesh.get(), System->Walls->FRingMesh.get(),
-                                       System->Ball->FMesh.get(), System->Paddles[0]->FMesh.get(),
-                                       System->Paddles[1]->FMesh.get()};
+      TTriangleMesh *const Meshes[] = {System->World.Wall.FTubeMesh.get(), System->World.Wall.FRingMesh.get(),
+                                       System->World.Ball.FMesh.get(), System->World.Paddles[0].FMesh.get(),
+                                       System->World.Paddles[1].FMesh.get()};
       if (Settings.DisplayLists) {
         // Cleared until the next system reads the context's extensions again. Only the
         // ball keeps its arrays: the others are filled again as their constructors do.
         kgl::BufferObjects = false;
-        System->Walls->BuildMeshes();
+        System->World.Wall.BuildMeshes();
         for (int I = 0; I < 2; ++I) {
-          TPaddle &Paddle = *System->Paddles[I];
+          TPaddle &Paddle = System->World.Paddles[I];
           TPaddle::FillMesh(*Paddle.FMesh, I, Settings.Detail, Paddle.FRadius, Paddle.FHalfThickness);
           Paddle.FMesh->Upload();
         }
-        System->Ball->FMesh->Upload();
+        System->World.Ball.FMesh->Upload();
       }
       for (TTriangleMesh *Mesh : Meshes) {
         EXPECT_EQ(Mesh->FDisplayList != 0, Settings.DisplayLists);
@@ -239,20 +239,20 @@ class PictureTestBase : public ::testing::Test {
     S.FadePhase = -1.3f;
     S.Background->FPhase = -0.9f;
     S.Particles->Clear();
-    TBall &Ball = *S.Ball;
+    TBall &Ball = S.World.Ball;
     Ball.FPosition = Vec3Make(2.0f, -4.0f, -11.5f);
     Ball.FVelocity = Vec3Make(0.002f, 0.001f, 0.003f);
     Ball.FSpin = Vec3Make(0, 0, 0);
     Ball.FOrientation = Rotation(0.26726124f, 0.53452248f, 0.80178373f, 0.7f);
     for (int I = 0; I < 2; ++I) {
-      TPaddle &Paddle = *S.Paddles[I];
+      TPaddle &Paddle = S.World.Paddles[I];
       Paddle.ComputerControlled = false;
       Paddle.FVelocity = Vec3Make(0, 0, 0);
     }
-    S.Paddles[0]->FPosition = Vec3Make(1.0f, 2.0f, -10.0f);
-    S.Paddles[0]->FAngle = 0.4f;
-    S.Paddles[1]->FPosition = Vec3Make(-2.5f, 1.5f, 10.0f);
-    S.Paddles[1]->FAngle = 1.1f;
+    S.World.Paddles[0].FPosition = Vec3Make(1.0f, 2.0f, -10.0f);
+    S.World.Paddles[0].FAngle = 0.4f;
+    S.World.Paddles[1].FPosition = Vec3Make(-2.5f, 1.5f, 10.0f);
+    S.World.Paddles[1].FAngle = 1.1f;
   }
 
   static void Burst(TSystem &S) {
@@ -291,14 +291,14 @@ class PictureTestBase : public ::testing::Test {
       case TStage::BackgroundOnly:
         if (Scene.Stage == TStage::FlaresOnly) {
           // Looking along -x at light 4 (-9.5, 0, -11), screen up +y.
-          S.Camera->Position = Vec3Make(-6.5f, 0.3f, -10.6f);
-          S.Camera->Back = Vec3Make(1, 0, 0);
-          S.Camera->Up = Vec3Make(0, 1, 0);
-          S.Camera->Right = Vec3Make(0, 0, -1);
+          S.World.Camera.Position = Vec3Make(-6.5f, 0.3f, -10.6f);
+          S.World.Camera.Back = Vec3Make(1, 0, 0);
+          S.World.Camera.Up = Vec3Make(0, 1, 0);
+          S.World.Camera.Right = Vec3Make(0, 0, -1);
         }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
-        S.Camera->GetViewMatrix(S.ViewMatrix);
+        S.World.Camera.GetViewMatrix(S.ViewMatrix);
         glLoadMatrixf(S.ViewMatrix.data());
         if (Scene.Stage == TStage::FlaresOnly) {
           S.Lights->RenderFlares(0);
@@ -364,7 +364,7 @@ using PictureEffects = PictureTestBase;
 TEST_F(PictureEffects, EachFlareGroupLightsUpItsOwnThreeLights) {
   TSystem &S = SystemFor({});
   SetWorld(S, false);
-  S.Camera->GetViewMatrix(S.ViewMatrix);
+  S.World.Camera.GetViewMatrix(S.ViewMatrix);
   for (uint8_t Group = 0; Group < 2; ++Group) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadMatrixf(S.ViewMatrix.data());
@@ -420,7 +420,7 @@ TEST_F(PictureEffects, BackgroundCutToItsBoxesDrawsTheSameFrame) {
   const TVector3 LookFar = Vec3Make(0, 0, -1), LookNear = Vec3Make(0, 0, 1), LookX = Vec3Make(-1, 0, 0);
   const TVector3 RightFar = Vec3Make(-1, 0, 0), RightNear = Vec3Make(1, 0, 0), RightX = Vec3Make(0, 0, 1);
   const TView Views[] = {
-      {"the game's start", S.Camera->Position, S.Camera->Back, S.Camera->Right, S.Camera->Up, true},
+      {"the game's start", S.World.Camera.Position, S.World.Camera.Back, S.World.Camera.Right, S.World.Camera.Up, true},
       {"far before the near end", Vec3Make(0, 0, -60), LookFar, RightFar, Up, true},
       {"just before the near end, off the axis", Vec3Make(5, -3, -14), LookFar, RightFar, Up, true},
       {"inside, looking down the tube", Vec3Make(1, 2, -5), LookFar, RightFar, Up, true},
@@ -431,16 +431,16 @@ TEST_F(PictureEffects, BackgroundCutToItsBoxesDrawsTheSameFrame) {
       {"beyond the far end", Vec3Make(0, 0, 30), LookNear, RightNear, Up, false},
   };
   const auto Frame = [&](const TView &View, bool Cut) {
-    S.Camera->Position = View.Position;
-    S.Camera->Back = View.Back;
-    S.Camera->Right = View.Right;
-    S.Camera->Up = View.Up;
+    S.World.Camera.Position = View.Position;
+    S.World.Camera.Back = View.Back;
+    S.World.Camera.Right = View.Right;
+    S.World.Camera.Up = View.Up;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    S.Camera->GetViewMatrix(S.ViewMatrix);
+    S.World.Camera.GetViewMatrix(S.ViewMatrix);
     glLoadMatrixf(S.ViewMatrix.data());
     glColor3f(1, 1, 1);  // the tube takes the current colour
-    S.Walls->Render();
+    S.World.Wall.Render();
     std::vector<TWindowBox> Boxes;
     const bool Bounded = BackgroundBoxes(*S.Walls, *S.Camera, Boxes);
     EXPECT_EQ(Bounded, View.Cut);
@@ -624,7 +624,7 @@ TEST_F(ScaledPictures, SplitScreenShowsEachPlayersEnd) {
 
     // Player one's end alone, drawn as one player sees the world in a window of a half's
     // size: with no title the overlay only shows the score at the top right.
-    S.TwoPlayers = false;
+    S.World.TwoPlayers = false;
     DrawPlay(S, HalfW, HalfH, HalfAspect);
     S.MessageText.clear();
     S.SubText.clear();
@@ -636,12 +636,12 @@ TEST_F(ScaledPictures, SplitScreenShowsEachPlayersEnd) {
     LoadScreenProjection(Aspect);
     glGetFloatv(GL_PROJECTION_MATRIX, S.ProjectionMatrix.data());
     glMatrixMode(GL_MODELVIEW);
-    S.TwoPlayers = true;
+    S.World.TwoPlayers = true;
     S.MessageText.clear();
     S.SubText.clear();
     S.Render();
     const TPicture Actual = ReadFrame(Split.W, Split.H);
-    S.TwoPlayers = false;
+    S.World.TwoPlayers = false;
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     // Player one's half (left, or the top: rows of Actual run top down) is that picture, but

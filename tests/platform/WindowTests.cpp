@@ -1,6 +1,6 @@
 // Windows in a real (virtual) X server: system events as messages, posted messages and
 // their strings, rendering contexts and the OpenGL binding.
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/GL.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"

@@ -1,6 +1,6 @@
 // TGLScreen in a real (virtual) X server: window lifetime, rebuilds, message tables and
 // the loop.
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "shell/GLScreens.h"

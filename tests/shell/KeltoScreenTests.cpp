@@ -9,7 +9,7 @@
 
 #include "options/DisplayOptions.h"
 #include "options/WinKeltoOptions.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "shell/WinKelto.h"
@@ -77,12 +77,12 @@ TEST_F(KeltoScreenTest, ConsoleFullscreenThatTheDisplayRefusesKeepsTheWindowAndI
   TKeltoScreen Screen;
   GlobalWinOptions->SetWidth(HugeSide);  // as if stored so; the live window keeps its size
   GlobalWinOptions->SetHeight(HugeSide);
-  GlobalSystem->Wins = 3;
+  GlobalSystem->World.Wins = 3;
   const uint32_t WindowId = Screen.Handle()->Id();
   Type(Screen, "cFullscreen\r");
   Pump();
   EXPECT_EQ(NewestMessage(), "Error: Error switching to fullscreen.");
-  EXPECT_EQ(GlobalSystem->Wins, 3) << "the game goes on";
+  EXPECT_EQ(GlobalSystem->World.Wins, 3) << "the game goes on";
   EXPECT_EQ(Screen.Handle()->Id(), WindowId);
   EXPECT_FALSE(Screen.Handle()->Fullscreen());
   EXPECT_FALSE(GlobalWinOptions->Fullscreen());
@@ -102,12 +102,12 @@ class TRefusingScreen : public TKeltoScreen {
 TEST_F(KeltoScreenTest, ConsoleFullscreenThatFailsReturnsToAWindowWithAFreshGame) {
   StoreWindowOptions(false, 320, 240);
   TRefusingScreen Screen;
-  GlobalSystem->Wins = 3;
+  GlobalSystem->World.Wins = 3;
   Type(Screen, "cFullscreen true\r");
   Pump();
   ASSERT_NE(Screen.Handle(), nullptr);
   ASSERT_NE(GlobalSystem, nullptr);
-  EXPECT_EQ(GlobalSystem->Wins, 0) << "a fresh game";
+  EXPECT_EQ(GlobalSystem->World.Wins, 0) << "a fresh game";
   EXPECT_EQ(NewestMessage(), "Error: The display went away.");
   EXPECT_FALSE(Screen.Handle()->Fullscreen());
   EXPECT_TRUE(Screen.Handle()->Visible());
@@ -169,13 +169,13 @@ TEST_F(KeltoScreenTest, TheConsoleReachesTheDisplaySettings) {
   EXPECT_DOUBLE_EQ(Screen.Layout().Aspect, 1.5);
   const TMatrix4 Fixed = GlobalSystem->ProjectionMatrix;
   // The proportions take effect with the next frame, in the same window and game.
-  GlobalSystem->Wins = 3;
+  GlobalSystem->World.Wins = 3;
   Type(Screen, "cWindowProportions\r");
   Screen.Idle();
   EXPECT_DOUBLE_EQ(Screen.Layout().Aspect, 320.0 / 240);
   EXPECT_NE(GlobalSystem->ProjectionMatrix[0], Fixed[0]);
   EXPECT_EQ(GlobalSystem->ProjectionMatrix[5], Fixed[5]);
-  EXPECT_EQ(GlobalSystem->Wins, 3);
+  EXPECT_EQ(GlobalSystem->World.Wins, 3);
   // The drawn size rebuilds the window after the frame: a window of the desktop's size.
   Type(Screen, "cDesktopResolution True\r");
   Screen.Idle();
@@ -184,7 +184,7 @@ TEST_F(KeltoScreenTest, TheConsoleReachesTheDisplaySettings) {
   ASSERT_TRUE(GetDesktopDisplaySize(Desktop));
   EXPECT_EQ(Screen.Width(), Desktop.Width);
   EXPECT_EQ(Screen.Height(), Desktop.Height);
-  EXPECT_EQ(GlobalSystem->Wins, 0) << "a fresh game";
+  EXPECT_EQ(GlobalSystem->World.Wins, 0) << "a fresh game";
   EXPECT_TRUE(GlobalDisplayOptions->WindowProportions()) << "console changes survive the rebuild";
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(getenv("XDG_CONFIG_HOME")) / "Quiltmark" / "Kelto3D" /
                                        "Display.ini"))

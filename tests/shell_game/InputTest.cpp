@@ -15,18 +15,18 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 #include "options/Controls.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/Input.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "shell/WinKelto.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/glMenu.h"
 
 namespace {
@@ -146,7 +146,7 @@ TEST_F(InputTest, MouseMotionSteersThePaddleWithinTheKeysSpeed) {
     PushMouseMotion(C.Dx, C.Dy);
     Pump();
     Screen->ProcessKeys();
-    const TVector3 V = S().Paddles[0]->FVelocity;
+    const TVector3 V = S().World.Paddles[0].FVelocity;
     EXPECT_NEAR(V.x, C.Velocity.x, 1e-6) << C.Dx << "," << C.Dy;
     EXPECT_NEAR(V.y, C.Velocity.y, 1e-6) << C.Dx << "," << C.Dy;
     EXPECT_EQ(V.z, 0);
@@ -155,8 +155,8 @@ TEST_F(InputTest, MouseMotionSteersThePaddleWithinTheKeysSpeed) {
   for (int Frame = 1; Frame <= 10; ++Frame) {
     Screen->ProcessKeys();
     const float Want = Frame < 10 ? -Steer : 0;
-    EXPECT_NEAR(S().Paddles[0]->FVelocity.x, Want, 1e-5) << "frame " << Frame;
-    EXPECT_NEAR(S().Paddles[0]->FVelocity.y, Want, 1e-5) << "frame " << Frame;
+    EXPECT_NEAR(S().World.Paddles[0].FVelocity.x, Want, 1e-5) << "frame " << Frame;
+    EXPECT_NEAR(S().World.Paddles[0].FVelocity.y, Want, 1e-5) << "frame " << Frame;
   }
 }
 
@@ -168,8 +168,8 @@ TEST_F(InputTest, MouseAndKeysTogetherKeepTheKeysLimit) {
   Screen->Keys[VK_LEFT] = true;
   Screen->ProcessKeys();
   Screen->Keys[VK_LEFT] = false;
-  EXPECT_NEAR(S().Paddles[0]->FVelocity.x, -0.006f, 1e-6);
-  EXPECT_EQ(S().Paddles[0]->FVelocity.y, Steer);
+  EXPECT_NEAR(S().World.Paddles[0].FVelocity.x, -0.006f, 1e-6);
+  EXPECT_EQ(S().World.Paddles[0].FVelocity.y, Steer);
 }
 
 TEST_F(InputTest, ThePointerIsCapturedOnlyWhileAPointRuns) {
@@ -213,26 +213,26 @@ TEST_F(InputTest, MotionWhileReleasedDoesNotSteerLater) {
   S().MenuShown = false;
   Screen->UpdateMouseCapture();
   Screen->ProcessKeys();
-  EXPECT_EQ(S().Paddles[0]->FVelocity.x, 0);
-  EXPECT_EQ(S().Paddles[0]->FVelocity.y, 0);
+  EXPECT_EQ(S().World.Paddles[0].FVelocity.x, 0);
+  EXPECT_EQ(S().World.Paddles[0].FVelocity.y, 0);
 }
 
 TEST_F(InputTest, LeftClickDoesWhatSpaceDoes) {
   S().MenuShown = false;
   PushClick();  // from the demo: play starts
   Pump();
-  EXPECT_FALSE(S().DemoMode);
+  EXPECT_FALSE(S().World.DemoMode);
   S().RoundLost();
-  ASSERT_EQ(S().RoundState, 1);
+  ASSERT_EQ(S().World.RoundState, 1);
   PushClick();  // after a point: the next one
   Pump();
-  EXPECT_EQ(S().RoundState, 0);
+  EXPECT_EQ(S().World.RoundState, 0);
   EXPECT_EQ(S().MessageText, "");
   S().Executor->Active = true;  // not while typing on the console
   S().RoundLost();
   PushClick();
   Pump();
-  EXPECT_EQ(S().RoundState, 1);
+  EXPECT_EQ(S().World.RoundState, 1);
   EXPECT_EQ(S().Executor->Line(), "");
 }
 
@@ -244,7 +244,7 @@ TEST_F(InputTest, PKeyPausesARunningPointAndTheWorldStops) {
   ASSERT_TRUE(S().Paused);
   EXPECT_FALSE(MouseCaptured()) << "a paused point releases the pointer";
   EXPECT_TRUE(Screen->Resting());
-  const TVector3 Ball = S().Ball->FPosition;
+  const TVector3 Ball = S().World.Ball.FPosition;
   const float Phase = S().FadePhase;
   SDL_Delay(30);
   EXPECT_EQ(Screen->IdleWait(), 0) << "one still picture after the key";
@@ -252,7 +252,7 @@ TEST_F(InputTest, PKeyPausesARunningPointAndTheWorldStops) {
   EXPECT_LT(Screen->IdleWait(), 0) << "then the loop waits for messages";
   SDL_Delay(30);
   Screen->Idle();
-  EXPECT_EQ(S().Ball->FPosition.z, Ball.z) << "no game time passes";
+  EXPECT_EQ(S().World.Ball.FPosition.z, Ball.z) << "no game time passes";
   EXPECT_EQ(S().FadePhase, Phase);
 
   PushKey(SDLK_PAUSE, SDL_SCANCODE_PAUSE);  // the Pause key continues
@@ -263,7 +263,7 @@ TEST_F(InputTest, PKeyPausesARunningPointAndTheWorldStops) {
   EXPECT_LT(Screen->FrameTime, 25) << "the rest is not counted as one long frame";
   SDL_Delay(20);
   Screen->Idle();
-  EXPECT_NE(S().Ball->FPosition.z, Ball.z) << "the world moves again";
+  EXPECT_NE(S().World.Ball.FPosition.z, Ball.z) << "the world moves again";
 }
 
 TEST_F(InputTest, PauseNeedsARunningPointWithNothingOverIt) {
@@ -282,7 +282,7 @@ TEST_F(InputTest, PauseNeedsARunningPointWithNothingOverIt) {
     S().Restart(C.Demo);
     S().MenuShown = C.Menu;
     S().Executor->Active = C.Console;
-    S().RoundState = C.RoundState;
+    S().World.RoundState = C.RoundState;
     Screen->TogglePause();
     EXPECT_EQ(S().Paused, C.Pauses) << C.What;
     S().Executor->ClearLine();
@@ -421,7 +421,7 @@ TEST_F(GamepadTest, StickSteersWithADeadZoneAndAnalogueScaling) {
     Axis(SDL_CONTROLLER_AXIS_LEFTX, C.X);
     Axis(SDL_CONTROLLER_AXIS_LEFTY, C.Y);
     Screen->ProcessKeys();
-    const TVector3 V = S().Paddles[0]->FVelocity;
+    const TVector3 V = S().World.Paddles[0].FVelocity;
     EXPECT_NEAR(V.x, C.Velocity.x, 1e-4) << C.X << "," << C.Y;
     EXPECT_NEAR(V.y, C.Velocity.y, 1e-4) << C.X << "," << C.Y;
   }
@@ -433,8 +433,8 @@ TEST_F(GamepadTest, DPadSteersLikeTheCursorKeys) {
   SDL_JoystickSetVirtualButton(Joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_PRESSED);
   Pump();
   Screen->ProcessKeys();
-  EXPECT_EQ(S().Paddles[0]->FVelocity.x, Steer);
-  EXPECT_EQ(S().Paddles[0]->FVelocity.y, Steer);
+  EXPECT_EQ(S().World.Paddles[0].FVelocity.x, Steer);
+  EXPECT_EQ(S().World.Paddles[0].FVelocity.y, Steer);
   SDL_JoystickSetVirtualButton(Joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_RELEASED);
   SDL_JoystickSetVirtualButton(Joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_RELEASED);
   Pump();
@@ -449,7 +449,7 @@ TEST_F(GamepadTest, ButtonsDriveTheMenuAndThePause) {
   Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
   Press(SDL_CONTROLLER_BUTTON_A);  // Enter on "NEW GAME"
   EXPECT_FALSE(S().MenuShown);
-  EXPECT_FALSE(S().DemoMode);
+  EXPECT_FALSE(S().World.DemoMode);
   Press(SDL_CONTROLLER_BUTTON_START);  // pauses the running point
   EXPECT_TRUE(S().Paused);
   Press(SDL_CONTROLLER_BUTTON_START);
@@ -460,7 +460,7 @@ TEST_F(GamepadTest, ButtonsDriveTheMenuAndThePause) {
   EXPECT_FALSE(S().MenuShown);
   S().RoundLost();
   Press(SDL_CONTROLLER_BUTTON_A);  // Space after a point
-  EXPECT_EQ(S().RoundState, 0);
+  EXPECT_EQ(S().World.RoundState, 0);
   EXPECT_EQ(S().MessageText, "");
 }
 
@@ -469,9 +469,9 @@ TEST_F(GamepadTest, AReboundButtonContinuesAndTheOldOneNoLonger) {
   StartPoint();
   S().RoundLost();
   Press(SDL_CONTROLLER_BUTTON_A);
-  EXPECT_EQ(S().RoundState, 1) << "A no longer starts the next point";
+  EXPECT_EQ(S().World.RoundState, 1) << "A no longer starts the next point";
   Press(SDL_CONTROLLER_BUTTON_X);
-  EXPECT_EQ(S().RoundState, 0);
+  EXPECT_EQ(S().World.RoundState, 0);
 }
 
 TEST_F(GamepadTest, UnpluggingMidPointPauses) {
@@ -501,14 +501,14 @@ class TwoGamepadsTest : public InputTest {
     ASSERT_EQ(GamepadCount(), 2);
   }
   void TearDown() override {
-    S().TwoPlayers = false;
+    S().World.TwoPlayers = false;
     for (size_t I = 0; I < 2; ++I) DetachVirtualPad(Devices[I], Joysticks[I]);
     Pump();
   }
   void StartMatch() {
     S().NewMatch();
     Screen->UpdateMouseCapture();
-    ASSERT_TRUE(S().TwoPlayers);
+    ASSERT_TRUE(S().World.TwoPlayers);
   }
   // Every control of both controllers at rest.
   void Release() {
@@ -559,7 +559,7 @@ TEST_F(TwoGamepadsTest, InAMatchEachControllerSteersItsOwnPaddle) {
     Pump();
     Screen->ProcessKeys();
     for (const auto &[Paddle, Expected] : {std::pair{0, C.Near}, std::pair{1, C.Far}}) {
-      const TVector3 V = S().Paddles[static_cast<size_t>(Paddle)]->FVelocity;
+      const TVector3 V = S().World.Paddles[static_cast<size_t>(Paddle)].FVelocity;
       EXPECT_NEAR(V.x, Expected.x, 1e-4) << "paddle " << Paddle;
       EXPECT_NEAR(V.y, Expected.y, 1e-4) << "paddle " << Paddle;
     }
@@ -569,15 +569,15 @@ TEST_F(TwoGamepadsTest, InAMatchEachControllerSteersItsOwnPaddle) {
 
 TEST_F(TwoGamepadsTest, OutsideAMatchBothSteerThePlayersPaddle) {
   StartPoint();
-  ASSERT_FALSE(S().TwoPlayers);
+  ASSERT_FALSE(S().World.TwoPlayers);
   SDL_JoystickSetVirtualAxis(Joysticks[1], SDL_CONTROLLER_AXIS_LEFTX, 32767);
   Pump();
   Screen->ProcessKeys();
-  EXPECT_NEAR(S().Paddles[0]->FVelocity.y, -Steer, 1e-4);
+  EXPECT_NEAR(S().World.Paddles[0].FVelocity.y, -Steer, 1e-4);
   SDL_JoystickSetVirtualAxis(Joysticks[0], SDL_CONTROLLER_AXIS_LEFTX, -32767);
   Pump();
   Screen->ProcessKeys();
-  EXPECT_NEAR(S().Paddles[0]->FVelocity.y, 0, 1e-4) << "the two sticks add up, as before";
+  EXPECT_NEAR(S().World.Paddles[0].FVelocity.y, 0, 1e-4) << "the two sticks add up, as before";
   Release();
 }
 
@@ -591,8 +591,8 @@ TEST_F(TwoGamepadsTest, WhenPlayerOnesControllerGoesTheOtherTakesItsPlace) {
   SDL_JoystickSetVirtualAxis(Joysticks[1], SDL_CONTROLLER_AXIS_LEFTX, 32767);
   Pump();
   Screen->ProcessKeys();
-  EXPECT_NEAR(S().Paddles[0]->FVelocity.y, -Steer, 1e-4) << "one controller steers player one, as always";
-  EXPECT_NEAR(S().Paddles[1]->FVelocity.y, 0, 1e-4);
+  EXPECT_NEAR(S().World.Paddles[0].FVelocity.y, -Steer, 1e-4) << "one controller steers player one, as always";
+  EXPECT_NEAR(S().World.Paddles[1].FVelocity.y, 0, 1e-4);
   Release();
 }
 
@@ -621,16 +621,16 @@ TEST_F(InputTest, ReboundKeysDriveTheGameAndTheOldOnesNoLonger) {
   for (const Case &C : {Case{SDLK_a, SDL_SCANCODE_A, Steer}, Case{SDLK_LEFT, SDL_SCANCODE_LEFT, 0}}) {
     Hold(C.Key, C.Code, true);
     Screen->ProcessKeys();
-    EXPECT_EQ(S().Paddles[0]->FVelocity.y, C.Velocity) << SDL_GetKeyName(C.Key);
+    EXPECT_EQ(S().World.Paddles[0].FVelocity.y, C.Velocity) << SDL_GetKeyName(C.Key);
     Hold(C.Key, C.Code, false);
   }
-  const TVector3 Camera = S().Camera->Position;
-  S().AutoMoveCamera = false;
+  const TVector3 Camera = S().World.Camera.Position;
+  S().World.AutoMoveCamera = false;
   Hold(SDLK_a, SDL_SCANCODE_A, true);
   Screen->ProcessKeys();
   Hold(SDLK_a, SDL_SCANCODE_A, false);
-  S().AutoMoveCamera = true;
-  EXPECT_EQ(S().Camera->Position.z, Camera.z) << "A no longer flies the free camera";
+  S().World.AutoMoveCamera = true;
+  EXPECT_EQ(S().World.Camera.Position.z, Camera.z) << "A no longer flies the free camera";
 
   Screen->TypeCharacter('c');
   EXPECT_FALSE(S().Executor->Active) << "c is no longer the console's key";

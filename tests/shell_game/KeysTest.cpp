@@ -7,18 +7,18 @@
 #include <string>
 #include <utility>
 
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 #include "options/KeltoOptions.h"
 #include "options/WinKeltoOptions.h"
 #include "platform/GL.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "shell/WinKelto.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/glMenu.h"
 
 namespace {
@@ -52,7 +52,7 @@ class KeysTest : public ::testing::Test {
   void SetUp() override {
     S().Executor->ClearLine();
     S().SetLevel(1);
-    S().Wins = S().Losses = 0;
+    S().World.Wins = S().World.Losses = 0;
     S().ShowingCredits = false;
     S().MenuShown = true;
     S().Menu->Current = S().Menu->Root.get();
@@ -96,7 +96,7 @@ TEST_F(KeysTest, CursorKeysSteerThePaddleWhileAPointRuns) {
   for (const Case &C : Cases) {
     for (uint32_t Key : C.Held) Send(WM_KEYDOWN, Key);
     Screen->ProcessKeys();
-    const TVector3 V = S().Paddles[0]->FVelocity;
+    const TVector3 V = S().World.Paddles[0].FVelocity;
     EXPECT_EQ(V.x, C.Velocity.x);
     EXPECT_EQ(V.y, C.Velocity.y);
     EXPECT_EQ(V.z, 0);
@@ -107,12 +107,12 @@ TEST_F(KeysTest, CursorKeysSteerThePaddleWhileAPointRuns) {
 TEST_F(KeysTest, MenuShownTakesTheCursorKeysAndBlocksSteering) {
   S().Restart(false);
   S().MenuShown = true;
-  S().Paddles[0]->FVelocity = Vec3Make(0, 0, 0);
+  S().World.Paddles[0].FVelocity = Vec3Make(0, 0, 0);
   Send(WM_KEYDOWN, VK_UP);  // wraps from the first entry to "QUIT"
   EXPECT_EQ(S().Menu->Current->ItemIndex, 2);
   Send(WM_KEYDOWN, VK_LEFT);
   Screen->ProcessKeys();
-  EXPECT_EQ(S().Paddles[0]->FVelocity.y, 0) << "no steering behind the menu";
+  EXPECT_EQ(S().World.Paddles[0].FVelocity.y, 0) << "no steering behind the menu";
   Send(WM_KEYDOWN, VK_DOWN);
   Send(WM_KEYDOWN, VK_DOWN);
   EXPECT_EQ(S().Menu->Current->ItemIndex, 1);
@@ -135,17 +135,17 @@ TEST_F(KeysTest, EscapeTogglesTheMenuAndEnterChooses) {
 
 TEST_F(KeysTest, SpaceStartsPlayOnlyAfterAPointOrFromTheDemo) {
   S().MenuShown = false;
-  S().Wins = 2;
+  S().World.Wins = 2;
   Type(" ");  // demo with the menu hidden: play starts, scores stay
-  EXPECT_FALSE(S().DemoMode);
-  EXPECT_EQ(S().Wins, 2);
-  S().Ball->FPosition.z = 5;
+  EXPECT_FALSE(S().World.DemoMode);
+  EXPECT_EQ(S().World.Wins, 2);
+  S().World.Ball.FPosition.z = 5;
   Type(" ");  // the point is running: nothing
-  EXPECT_EQ(S().Ball->FPosition.z, 5);
+  EXPECT_EQ(S().World.Ball.FPosition.z, 5);
   S().RoundLost();
   EXPECT_EQ(S().MessageText, "You lost!");
   Type(" ");
-  EXPECT_EQ(S().RoundState, 0);
+  EXPECT_EQ(S().World.RoundState, 0);
   EXPECT_EQ(S().MessageText, "");
 }
 
@@ -184,7 +184,7 @@ TEST_F(KeysTest, TheAddressLineTakesEveryKeyUntilEscape) {
   EXPECT_FALSE(Screen->FrameInput.Paddles[0].Steered) << "no steering";
   S().Restart(true);
   Press(VK_SPACE, ' ');
-  EXPECT_TRUE(S().DemoMode) << "Space starts no game";
+  EXPECT_TRUE(S().World.DemoMode) << "Space starts no game";
   Type("..x");
   EXPECT_EQ(S().AddressLine.Text(), "cp..x");
   EXPECT_TRUE(S().EnteringAddress);
@@ -216,7 +216,7 @@ TEST_F(KeysTest, LetterKeysFlyTheFreeCameraOnly) {
   for (const Case &C : Cases) {
     S().Restart(false);
     S().MenuShown = C.Menu;
-    S().AutoMoveCamera = C.AutoMove;
+    S().World.AutoMoveCamera = C.AutoMove;
     const TCamera &Start = *S().Camera;
     const TVector3 StartRight = Start.Right, StartUp = Start.Up;
     TVector3 Position = Start.Position, Right = Start.Right, Up = Start.Up, Back = Start.Back;
@@ -242,7 +242,7 @@ TEST_F(KeysTest, LetterKeysFlyTheFreeCameraOnly) {
       EXPECT_FLOAT_EQ(Got.z, Want.z) << Name << " auto " << C.AutoMove << " menu " << C.Menu;
     }
   }
-  S().AutoMoveCamera = true;
+  S().World.AutoMoveCamera = true;
 }
 
 TEST_F(KeysTest, WindowCommandsAnswerOnTheConsole) {
@@ -266,13 +266,13 @@ TEST_F(KeysTest, WindowCommandsAnswerOnTheConsole) {
 // Runs last in this suite: the rebuild replaces the game system.
 TEST_F(KeysTest, ZStencilBitsRebuildsAfterTheCommandReturns) {
   TSystem *Old = GlobalSystem;
-  S().Wins = 3;
+  S().World.Wins = 3;
   Type("cstencilbits 8\r");
   EXPECT_EQ(GlobalSystem, Old) << "nothing is rebuilt while the command runs";
   Pump();
   ASSERT_NE(GlobalSystem, nullptr);
   EXPECT_EQ(Screen->StencilBits(), 8);
-  EXPECT_EQ(S().Wins, 0) << "a fresh game";
+  EXPECT_EQ(S().World.Wins, 0) << "a fresh game";
   EXPECT_TRUE(S().MenuShown);
   TSystem *Rebuilt = GlobalSystem;
   Type("cStencilBits 8\r");

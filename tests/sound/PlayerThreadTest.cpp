@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "SoundTestSupport.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "sound/XAudioThreadPlayer.h"
 
 namespace {

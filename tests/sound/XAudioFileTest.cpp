@@ -9,7 +9,7 @@
 
 #include "OddMp3Files.h"
 #include "SoundTestSupport.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 #include "sound/SyncXAudioPlayer.h"
 #include "sound/XAudioThreadPlayer.h"
 

@@ -10,8 +10,8 @@
 
 #include "GLTestWindow.h"
 #include "options/KeltoOptions.h"
-#include "platform/Exceptions.h"
-#include "world/Ball.h"
+#include "sim/Exceptions.h"
+#include "sim/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
@@ -84,31 +84,31 @@ TEST_F(ConsoleTest, HelpListsMethodsThenSortedPropertiesThenTheWindowsNames) {
 }
 
 TEST_F(ConsoleTest, CameraPosPrintsTwoDecimals) {
-  System->Camera->Position = Vec3Make(1.5f, 0, -2.25f);
+  System->World.Camera.Position = Vec3Make(1.5f, 0, -2.25f);
   Type("CameraPos");
   EXPECT_EQ(NewestMessage(), "(1.50, 0.00, -2.25)");
 }
 
 TEST_F(ConsoleTest, LevelOutsideOneToNinetyNineChangesNothing) {
   Type("Level 7");
-  EXPECT_EQ(System->Level, 7);
+  EXPECT_EQ(System->World.Level, 7);
   Type("Level 0");
   Type("Level 100");
-  EXPECT_EQ(System->Level, 7);
+  EXPECT_EQ(System->World.Level, 7);
   EXPECT_EQ(System->Messages->MessageCount(), 0);
 }
 
 TEST_F(ConsoleTest, GameStateAndOpenGLSwitches) {
   Type("TimeFactor 2");
-  EXPECT_EQ(System->TimeFactor, 2.0f);
+  EXPECT_EQ(System->World.TimeFactor, 2.0f);
   Type("timefactor 1");
   // Beyond a Single: refused, where it would have been stored as infinity.
   EXPECT_EQ(Type("TimeFactor 1e39"), "'1e39' is not a valid floating point value");
-  EXPECT_EQ(System->TimeFactor, 1.0f);
+  EXPECT_EQ(System->World.TimeFactor, 1.0f);
   Type("AutoMoveCamera false");
-  EXPECT_FALSE(System->AutoMoveCamera);
+  EXPECT_FALSE(System->World.AutoMoveCamera);
   Type("AutoMoveCamera");
-  EXPECT_TRUE(System->AutoMoveCamera);
+  EXPECT_TRUE(System->World.AutoMoveCamera);
 
   const bool FogBefore = glIsEnabled(GL_FOG) == GL_TRUE;
   Type("Fog");
@@ -206,7 +206,7 @@ TEST_F(ConsoleTest, AddMusicFileIgnoresAMissingPathOrNone) {
 TEST_F(ConsoleTest, ResetAndCreditsCommands) {
   System->MessageText = "You lost!";
   Type("Reset");
-  EXPECT_FALSE(System->DemoMode);
+  EXPECT_FALSE(System->World.DemoMode);
   EXPECT_EQ(System->MessageText, "");
   Type("Credits");
   EXPECT_TRUE(System->ShowingCredits);

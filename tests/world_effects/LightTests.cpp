@@ -1,5 +1,5 @@
 #include "options/KeltoOptions.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/Lights.h"
 
 #include <gtest/gtest.h>

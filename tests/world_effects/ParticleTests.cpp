@@ -1,4 +1,4 @@
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "world/ParticleSystems.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include "options/KeltoOptions.h"
 #include "platform/GL.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
 #include "world/ParticleSystems.h"
@@ -47,8 +47,8 @@ class PictureTest : public ::testing::Test {
     System->OverlayColour = {0, 0, 0, 0};
     System->Particles->Clear();
     // The ball hangs still near the wall, in full view of the camera.
-    System->Ball->FPosition = Vec3Make(0, -7.5f, 0);
-    System->Ball->FVelocity = Vec3Make(0, 0, 0);
+    System->World.Ball.FPosition = Vec3Make(0, -7.5f, 0);
+    System->World.Ball.FVelocity = Vec3Make(0, 0, 0);
   }
 
   // A frame as the game draws it, without the text overlay's messages. The tube takes the

@@ -1,6 +1,6 @@
 // Constants worked out in double and rounded to float once: the lights' angles and the
 // damping of the sparks' velocity. Rounding each step in float lands one float step off.
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "world/Lights.h"
 #include "world/ParticleSystems.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "TestField.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 #include <cmath>
 
 #include "TestField.h"
-#include "engine/NewGeometry.h"
+#include "world/BallView.h"
+#include "sim/NewGeometry.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST(BallWallHit, ReversesTheRadialPartAndTradesTangentialSpeedForSpin) {
     }
 
     ASSERT_TRUE(Info.OnCollision);
-    Info.OnCollision(nullptr, Info);
+    Info.OnCollision(Info);
     ASSERT_EQ(Field.Sounds.size(), 1u);
     EXPECT_EQ(Field.Sounds[0], "Data\\CollisionWall.mp3");
     ASSERT_EQ(Field.Sparks.size(), 1u);
@@ -183,7 +184,7 @@ TEST(BallPaddleHit, FaceHitAtTheCentreOfARestingPaddleReturnsStraight) {
   for (const TCase &Case : {TCase{0, -8, -0.02f, 35}, TCase{1, 8.2f, 0.02f, 25}}) {
     SCOPED_TRACE(Case.Paddle);
     TTestField Field;
-    RandSeed = 0;
+    Field.FRandom.Seed = 0;
     Field.FBall->FSpin = Vec3Make(0, 0, 0);
     Field.FBall->FPosition = Vec3Make(0, 0, Case.StartZ);
     Field.FBall->FVelocity = Vec3Make(0, 0, Case.Vz);
@@ -196,7 +197,7 @@ TEST(BallPaddleHit, FaceHitAtTheCentreOfARestingPaddleReturnsStraight) {
 
     const TVector3 Errors = Field.FPaddles[1]->FVelocityError;
     ASSERT_TRUE(Info.OnCollision);
-    Info.OnCollision(nullptr, Info);
+    Info.OnCollision(Info);
     ASSERT_EQ(Field.Sounds.size(), 1u);
     EXPECT_EQ(Field.Sounds[0], "Data\\CollisionPaddle.mp3");
     EXPECT_EQ(Field.Sparks.size(), 1u);
@@ -285,7 +286,7 @@ TEST(BallMesh, SphereCountsAndOutwardWinding) {
   for (const TCase &Case : {TCase{mdLow, 5 * 9, 2 * 8 * 3}, TCase{mdNormal, 9 * 17, 2 * 16 * 7}}) {
     SCOPED_TRACE(Case.Detail);
     TTriangleMesh Mesh;
-    TBall::FillMesh(Mesh, Case.Detail, 1);
+    TBallView::FillMesh(Mesh, Case.Detail, 1);
     EXPECT_EQ(Mesh.FVertices.Count, Case.Vertices);
     EXPECT_EQ(Mesh.FTriangles.Count, Case.Triangles);
     // Outward winding: every triangle's normal points away from the centre.

@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "engine/NewGeometry.h"
-#include "world/Sweeps.h"
+#include "sim/NewGeometry.h"
+#include "sim/Sweeps.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TestField.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ float DistanceToPaddle(const TVector3 &C, const TPaddle &Pad) {
 bool Finite(const TVector3 &V) { return std::isfinite(V.x) && std::isfinite(V.y) && std::isfinite(V.z); }
 
 std::vector<TPoint> PlayDemo(float FrameLength, float Minutes) {
-  RandSeed = 0;
   TTestField Field;
   const TVector3 Camera = Vec3Make(9.8f, 0, -27.27f);
   std::vector<TPoint> Points;

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "../world_system/GLTestWindow.h"
-#include "engine/NewGeometry.h"
-#include "world/Ball.h"
+#include "sim/NewGeometry.h"
+#include "sim/Ball.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 
 namespace {
 
@@ -34,36 +34,36 @@ TEST(GamePlay, ANewGameIsPlayedPointByPoint) {
   TKeltoCallback Callback;
   TSystem System(&Callback);
   System.NewGame();
-  ASSERT_FALSE(System.DemoMode);
-  ASSERT_FALSE(System.Paddles[0]->ComputerControlled);
+  ASSERT_FALSE(System.World.DemoMode);
+  ASSERT_FALSE(System.World.Paddles[0].ComputerControlled);
 
   const std::set<std::string> Titles = {"You won!", "You lost!", "Level 2!", "GAME OVER!"};
   int Points = 0, LevelPoints = 0, PlayerReturns = 0, ComputerReturns = 0;
-  float LastVz = System.Ball->FVelocity.z;
+  float LastVz = System.World.Ball.FVelocity.z;
   for (int Frame = 0; Frame < 20000 && Points < 6; ++Frame) {
-    if (System.RoundState == 0) System.Paddles[0]->FVelocity = KeysTowardsBall(*System.Ball, *System.Paddles[0]);
+    if (System.World.RoundState == 0) System.World.Paddles[0].FVelocity = KeysTowardsBall(System.World.Ball, System.World.Paddles[0]);
     System.Update(16);
     System.Render();
     Window.Swap();
 
-    const TBall &Ball = *System.Ball;
+    const TBall &Ball = System.World.Ball;
     if (LastVz < 0 && Ball.FVelocity.z > 0 && Ball.FPosition.z < -5) ++PlayerReturns;
     if (LastVz > 0 && Ball.FVelocity.z < 0 && Ball.FPosition.z > 5) ++ComputerReturns;
     LastVz = Ball.FVelocity.z;
-    for (const auto &Pad : System.Paddles) ASSERT_LE(std::hypot(Pad->FPosition.x, Pad->FPosition.y), 7.7f);
+    for (const auto &Pad : System.World.Paddles) ASSERT_LE(std::hypot(Pad->FPosition.x, Pad->FPosition.y), 7.7f);
 
-    if (System.RoundState != 0) {
+    if (System.World.RoundState != 0) {
       ++Points;
       EXPECT_EQ(Titles.count(System.MessageText), 1u) << System.MessageText;
       // Scores count the points of the level; a decided level starts again at 0-0.
       const bool LevelDecided = System.MessageText == "Level 2!" || System.MessageText == "GAME OVER!";
       LevelPoints = LevelDecided ? 0 : LevelPoints + 1;
-      EXPECT_EQ(System.Wins + System.Losses, LevelPoints);
+      EXPECT_EQ(System.World.Wins + System.World.Losses, LevelPoints);
       // After the point both paddles stand still; space starts the next one.
       System.Update(16);
-      for (const auto &Pad : System.Paddles) EXPECT_EQ(Vec3Length(Pad->FVelocity), 0);
+      for (const auto &Pad : System.World.Paddles) EXPECT_EQ(Vec3Length(Pad->FVelocity), 0);
       System.Restart(false);
-      LastVz = System.Ball->FVelocity.z;
+      LastVz = System.World.Ball.FVelocity.z;
     }
   }
   EXPECT_EQ(Points, 6);

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "../world_system/GLTestWindow.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "RecordingSound.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/ParticleSystems.h"
 
 namespace {
@@ -50,11 +50,11 @@ TEST(HitHandlers, EveryKindOfBounceThroughTheFrameUpdateAnswersWithResponseSound
   for (const TBounce &B : Bounces) {
     SCOPED_TRACE(B.Name);
     S.Restart(true);  // the demo: the computer at both ends
-    S.TimeFactor = 1;
+    S.World.TimeFactor = 1;
     Sound.Requests.clear();
-    TBall &Ball = *S.Ball;
-    for (const auto &Pad : S.Paddles) Pad->FVelocity = Vec3Make(0, 0, 0);
-    Ball.FPosition = Vec3Add(S.Paddles[B.Paddle]->FPosition, B.Position);
+    TBall &Ball = S.World.Ball;
+    for (const auto &Pad : S.World.Paddles) Pad->FVelocity = Vec3Make(0, 0, 0);
+    Ball.FPosition = Vec3Add(S.World.Paddles[B.Paddle].FPosition, B.Position);
     Ball.FVelocity = B.Velocity;
     Ball.FSpin = B.Spin;
 
@@ -74,7 +74,7 @@ TEST(HitHandlers, EveryKindOfBounceThroughTheFrameUpdateAnswersWithResponseSound
 
     ASSERT_EQ(S.Particles->Particles().Count, 0);  // the restart cleared the sparks
     TVector3 Errors[2][2];
-    for (int i = 0; i < 2; ++i) Errors[i][0] = S.Paddles[i]->FVelocityError, Errors[i][1] = S.Paddles[i]->FPositionError;
+    for (int i = 0; i < 2; ++i) Errors[i][0] = S.World.Paddles[i].FVelocityError, Errors[i][1] = S.World.Paddles[i].FPositionError;
 
     // A frame that ends just after the contact (the ball leaves faster than 0.02 along the
     // tube, so nothing alters its velocity afterwards).
@@ -92,8 +92,8 @@ TEST(HitHandlers, EveryKindOfBounceThroughTheFrameUpdateAnswersWithResponseSound
     EXPECT_EQ(S.Particles->Particles().Count, S.Executor->ParticleTuning().NewParticles);
     for (int i = 0; i < 2; ++i)
       for (int k = 0; k < 3; ++k) {
-        EXPECT_NE(S.Paddles[i]->FVelocityError[k], Errors[i][0][k]) << "paddle " << i << " velocity " << k;
-        EXPECT_NE(S.Paddles[i]->FPositionError[k], Errors[i][1][k]) << "paddle " << i << " position " << k;
+        EXPECT_NE(S.World.Paddles[i].FVelocityError[k], Errors[i][0][k]) << "paddle " << i << " velocity " << k;
+        EXPECT_NE(S.World.Paddles[i].FPositionError[k], Errors[i][1][k]) << "paddle " << i << " position " << k;
       }
   }
 }

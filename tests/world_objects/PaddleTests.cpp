@@ -2,7 +2,8 @@
 #include <cmath>
 
 #include "TestField.h"
-#include "engine/NewGeometry.h"
+#include "world/PaddleView.h"
+#include "sim/NewGeometry.h"
 
 namespace {
 
@@ -18,16 +19,16 @@ TEST(PaddleReset, StartsInTheMiddleOfItsEndWithFreshErrors) {
     Pad.FPosition = Vec3Make(3, 3, 3);
     Pad.FVelocity = Vec3Make(1, 1, 0);
     Pad.FAngle = 1.5f;
-    RandSeed = 0;
+    Field.FRandom.Seed = 0;
     Pad.Reset();
     ExpectNear3(Pad.FPosition, Vec3Make(0, 0, i == 0 ? -10.0f : 10.0f), 0);
     ExpectNear3(Pad.FVelocity, Vec3Make(0, 0, 0), 0);
     EXPECT_EQ(Pad.FAngle, 1.5f);  // the spin angle is never reset
     // Velocity factors first (spread 0.6 at level 1), then position factors (0.4), x first.
-    RandSeed = 0;
-    const float Vx = static_cast<float>(RandomGaussian(1, 0.6));
-    for (int k = 0; k < 4; ++k) RandomGaussian(1, 0.6);
-    const float Pz = static_cast<float>(RandomGaussian(1, 0.4));
+    TRandom Check;
+    const float Vx = static_cast<float>(Check.Gaussian(1, 0.6));
+    for (int k = 0; k < 4; ++k) Check.Gaussian(1, 0.6);
+    const float Pz = static_cast<float>(Check.Gaussian(1, 0.4));
     EXPECT_EQ(Pad.FVelocityError.x, Vx);
     EXPECT_EQ(Pad.FPositionError.z, Pz);
   }
@@ -166,7 +167,7 @@ TEST(PaddleMesh, PuckCountsClosedSurfaceAndOutwardWinding) {
   for (const TCase &Case : Cases) {
     SCOPED_TRACE(Case.Index * 10 + Case.Detail);
     TTriangleMesh Mesh;
-    TPaddle::FillMesh(Mesh, Case.Index, Case.Detail, 2.0f, 0.3f);
+    TPaddleView::FillMesh(Mesh, Case.Index, Case.Detail, 2.0f, 0.3f);
     EXPECT_EQ(Mesh.FVertices.Count, Case.Vertices);
     EXPECT_EQ(Mesh.FTriangles.Count, Case.Triangles);
     EXPECT_TRUE(Mesh.FVertices.HasTexCoords2);
@@ -189,8 +190,14 @@ TEST(PaddleMesh, PuckCountsClosedSurfaceAndOutwardWinding) {
   }
 }
 
+// The lights placed for paddles at their ends, without a texture.
+struct TPlacedLights : TLights {
+  TPlacedLights() : TLights(TNoTexture{}) { PlaceLights(-10, 10, 10); }
+};
+
 TEST(PaddleLight, NearestLightOfItsOwnEnd) {
   TTestField Field;
+  const TPlacedLights Lights;
   struct TCase {
     int Paddle;
     TVector3 Position;
@@ -206,7 +213,7 @@ TEST(PaddleLight, NearestLightOfItsOwnEnd) {
   for (const TCase &Case : Cases) {
     SCOPED_TRACE(Case.Light);
     Field.FPaddles[Case.Paddle]->FPosition = Case.Position;
-    EXPECT_EQ(Field.FPaddles[Case.Paddle]->NearestLight(), Case.Light);
+    EXPECT_EQ(TPaddleView::NearestLight(*Field.FPaddles[Case.Paddle], Lights), Case.Light);
   }
   ExpectNear3(PlacedLightPosition(4, -10, 10, 10), Vec3Make(-9.5f, 0, -11), 1e-5f);
   ExpectNear3(PlacedLightPosition(2, -10, 10, 10), Vec3Make(0, -9.5f, 11), 1e-5f);

@@ -11,30 +11,39 @@
 #include <string>
 #include <vector>
 
-#include "engine/KeltoEngine.h"
-#include "world/Ball.h"
-#include "world/KeltoSystems.h"
-#include "world/Paddle.h"
-#include "world/Playfield.h"
-#include "world/Walls.h"
+#include "sim/Ball.h"
+#include "sim/Paddle.h"
+#include "sim/Playfield.h"
+#include "sim/Wall.h"
+#include "world/Lights.h"
 
 struct TSparks {
   TVector3 Normal;
   TVector3 Position;
 };
 
+// A moving object of the field: the ball or a paddle.
+struct TMover {
+  TMover(TBall *ABall) : Ball(ABall) {}
+  TMover(TPaddle *APaddle) : Paddle(APaddle) {}
+  void DetectCollision(TDetectionInfo &Info) { Ball ? Ball->DetectCollision(Info) : Paddle->DetectCollision(Info); }
+  void Move(float Time) { Ball ? Ball->Move(Time) : Paddle->Move(Time); }
+  void Control(float Time) { Ball ? Ball->Control(Time) : Paddle->Control(Time); }
+  TBall *Ball = nullptr;
+  TPaddle *Paddle = nullptr;
+};
+
 class TTestField : public TPlayfield {
  public:
-  explicit TTestField(int32_t ALevel = 1) : FLevel(ALevel) {
-    SetPlayfield(this);
-    FWall = std::make_unique<TWall>(TWall::TPhysicsOnly{});
-    FBall = std::make_unique<TBall>(TBall::TPhysicsOnly{});
-    FPaddles[0] = std::make_unique<TPaddle>(0, TPaddle::TPhysicsOnly{});
-    FPaddles[1] = std::make_unique<TPaddle>(1, TPaddle::TPhysicsOnly{});
+  explicit TTestField(int32_t ALevel = 1, uint32_t Seed = 0) : FLevel(ALevel) {
+    FRandom.Seed = Seed;  // before the paddles draw their error factors
+    FWall = std::make_unique<TWall>();
+    FBall = std::make_unique<TBall>(*this);
+    FPaddles[0] = std::make_unique<TPaddle>(0, *this);
+    FPaddles[1] = std::make_unique<TPaddle>(1, *this);
     FPaddles[0]->ComputerControlled = true;
     FPaddles[1]->ComputerControlled = true;
   }
-  ~TTestField() override { SetPlayfield(nullptr); }
 
   TWall &Walls() override { return *FWall; }
   TBall &Ball() override { return *FBall; }
@@ -43,6 +52,7 @@ class TTestField : public TPlayfield {
   int32_t Level() override { return FLevel; }
   float ErrorSpreadA() override { return 0.6f * std::pow(0.8f, static_cast<float>(FLevel - 1)); }
   float ErrorSpreadB() override { return 0.4f * std::pow(0.8f, static_cast<float>(FLevel - 1)); }
+  TRandom &Random() override { return FRandom; }
   void RoundWon() override {
     ++WonCalls;
     if (FRoundState == 0) FRoundState = 2;
@@ -53,21 +63,21 @@ class TTestField : public TPlayfield {
   }
   void PlaySound(const std::string &FileName) override { Sounds.push_back(FileName); }
   void EmitParticles(const TVector3 &Normal, const TVector3 &Position) override { Sparks.push_back({Normal, Position}); }
-  TVector3 LightPosition(int Index) override {
+  TVector3 LightPosition(int Index) {
     return PlacedLightPosition(Index, FPaddles[0]->FPosition.z, FPaddles[1]->FPosition.z, FWall->FRadius);
   }
 
   // One frame of DeltaTime ms as the game runs it: paddle 0, paddle 1, ball detect, move
   // and (for a non-zero step) steer; then the recorded response is applied.
-  void Frame(float DeltaTime, const std::vector<T3DObject *> &Objects) {
+  void Frame(float DeltaTime, std::vector<TMover> Objects) {
     TDetectionInfo Info;
     RunSubSteps(DeltaTime, Info, [&](TDetectionInfo &Step) {
-      for (T3DObject *Object : Objects) Object->DetectCollision(Step);
-      for (T3DObject *Object : Objects) Object->Move(Step.Time);
+      for (TMover &Object : Objects) Object.DetectCollision(Step);
+      for (TMover &Object : Objects) Object.Move(Step.Time);
       if (Step.Time != 0)
-        for (T3DObject *Object : Objects) Object->Control(Step.Time);
+        for (TMover &Object : Objects) Object.Control(Step.Time);
       Step.ApplyResponse();
-      if (Step.OnCollision) Step.OnCollision(nullptr, Step);
+      if (Step.OnCollision) Step.OnCollision(Step);
       ++SubSteps;
     });
   }
@@ -91,6 +101,7 @@ class TTestField : public TPlayfield {
   long SubSteps = 0;
   std::vector<std::string> Sounds;
   std::vector<TSparks> Sparks;
+  TRandom FRandom;  // the field's generator, 0 at start
 };
 
 inline void ExpectNear3(const TVector3 &Actual, const TVector3 &Expected, float Tolerance) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "TestField.h"
+#include "world/Walls.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ TEST(WallMesh, TubeAndRingCountsPerDetail) {
   for (const TCase &Case : Cases) {
     SCOPED_TRACE(Case.Detail);
     TTriangleMesh Tube, Ring;
-    TWall::FillTubeMesh(Tube, Case.Detail, 10, 13);
-    TWall::FillRingMesh(Ring, Case.Detail, 10, 13);
+    TWallView::FillTubeMesh(Tube, Case.Detail, 10, 13);
+    TWallView::FillRingMesh(Ring, Case.Detail, 10, 13);
     EXPECT_EQ(Tube.FVertices.Count, Case.TubeVertices);
     EXPECT_EQ(Tube.FTriangles.Count, Case.TubeTriangles);
     EXPECT_TRUE(Tube.FVertices.HasTexCoords2);
@@ -34,7 +35,7 @@ TEST(WallMesh, TubeAndRingCountsPerDetail) {
 
 TEST(WallMesh, TubeFacesTheAxisAndCarriesBothTextureCoordinates) {
   TTriangleMesh Tube;
-  TWall::FillTubeMesh(Tube, mdLow, 10, 13);
+  TWallView::FillTubeMesh(Tube, mdLow, 10, 13);
   for (int v = 0; v < Tube.FVertices.Count; ++v) {
     const TMeshVertex &V = Tube.FVertices.Vertices[v];
     ASSERT_NEAR(std::hypot(V.Position.x, V.Position.y), 10, 1e-4f);
@@ -59,7 +60,7 @@ TEST(WallMesh, TubeFacesTheAxisAndCarriesBothTextureCoordinates) {
   }
   // The ring faces -z, towards the camera.
   TTriangleMesh Ring;
-  TWall::FillRingMesh(Ring, mdLow, 10, 13);
+  TWallView::FillRingMesh(Ring, mdLow, 10, 13);
   for (int t = 0; t < Ring.FTriangles.Count; ++t) {
     const auto &Tri = Ring.FTriangles.Vertices[t];
     const TVector3 A = Ring.FVertices.Vertices[Tri[0]].Position;
@@ -83,7 +84,7 @@ TEST(WallShadow, ProjectOntoWall) {
   };
   for (const TCase &Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    ExpectNear3(TWall::ProjectOntoWall(Case.Q, Case.L, 10), Case.Expected, 1e-4f);
+    ExpectNear3(TWallView::ProjectOntoWall(Case.Q, Case.L, 10), Case.Expected, 1e-4f);
   }
 }
 

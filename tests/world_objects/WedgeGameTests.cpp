@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "../world_system/GLTestWindow.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "RecordingSound.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
 
@@ -29,9 +29,9 @@ TEST(Wedge, TheGameLetsAWedgedBallOutWithOneBurstOfSparks) {
   TSystem S(&Callback);
   S.Restart(true);  // the demo: the computer at both ends
 
-  TBall &Ball = *S.Ball;
-  TPaddle &Near = *S.Paddles[0];
-  TPaddle &Far = *S.Paddles[1];
+  TBall &Ball = S.World.Ball;
+  TPaddle &Near = S.World.Paddles[0];
+  TPaddle &Far = S.World.Paddles[1];
   Ball.FPosition = Vec3Make(-3.80940247f, 8.13794422f, -9.84932137f);
   Ball.FVelocity = Vec3Make(-0.00105458777f, -0.0213434212f, -0.0251276568f);
   Ball.FSpin = Vec3Make(0.0225912519f, 0.016313903f, -0.0103749624f);
@@ -41,7 +41,7 @@ TEST(Wedge, TheGameLetsAWedgedBallOutWithOneBurstOfSparks) {
   Near.FPositionError = Vec3Make(0.921863794f, 1.64306056f, 0.601528883f);
   Far.FPosition = Vec3Make(-3.72679138f, -4.02772951f, 10);
   Far.FVelocity = Vec3Make(-0.0121215563f, 0.00883560255f, 0);
-  S.TimeFactor = 10;
+  S.World.TimeFactor = 10;
   const TVector3 Errors = Far.FVelocityError;
 
   S.Update(7);
@@ -77,9 +77,9 @@ TEST(Wedge, ABallBesideTheFarRimAndTheWallFliesOn) {
   S.SetLevel(4);
   S.Restart(true);
 
-  TBall &Ball = *S.Ball;
-  TPaddle &Near = *S.Paddles[0];
-  TPaddle &Far = *S.Paddles[1];
+  TBall &Ball = S.World.Ball;
+  TPaddle &Near = S.World.Paddles[0];
+  TPaddle &Far = S.World.Paddles[1];
   Ball.FPosition = Vec3Make(3.17025948f, -8.40699959f, 9.90190125f);
   Ball.FVelocity = Vec3Make(0.00530343596f, 0.131720588f, -0.0590505153f);
   Ball.FSpin = Vec3Make(0.0407587923f, 0.0167693049f, 0.0342615806f);
@@ -87,7 +87,7 @@ TEST(Wedge, ABallBesideTheFarRimAndTheWallFliesOn) {
   Near.FVelocity = Vec3Make(0.0146870427f, 0.0030480749f, 0);
   Far.FPosition = Vec3Make(1.70047987f, -5.42053938f, 10);
   Far.FVelocity = Vec3Make(0.0044899052f, -0.0143122589f, 0);
-  S.TimeFactor = 1.94f;
+  S.World.TimeFactor = 1.94f;
 
   const TVector3 Start = Ball.FPosition;
   S.Update(4.5f);
@@ -165,16 +165,16 @@ struct TPlayedGame {
     S.Sound = std::move(Recording);
     S.SetLevel(State.Level);
     S.Restart(false);  // a player at the near end
-    S.TimeFactor = State.TimeFactor;
-    S.Ball->FPosition = State.BallPosition;
-    S.Ball->FVelocity = State.BallVelocity;
-    S.Ball->FSpin = State.BallSpin;
-    S.Paddles[0]->FPosition = State.NearPosition;
-    S.Paddles[1]->FPosition = State.FarPosition;
-    S.Paddles[1]->FVelocity = State.FarVelocity;
+    S.World.TimeFactor = State.TimeFactor;
+    S.World.Ball.FPosition = State.BallPosition;
+    S.World.Ball.FVelocity = State.BallVelocity;
+    S.World.Ball.FSpin = State.BallSpin;
+    S.World.Paddles[0].FPosition = State.NearPosition;
+    S.World.Paddles[1].FPosition = State.FarPosition;
+    S.World.Paddles[1].FVelocity = State.FarVelocity;
   }
   void Frame(const TPlayerState &State) {
-    if (S.PointRunning()) S.Paddles[0]->FVelocity = State.NearVelocity;
+    if (S.PointRunning()) S.World.Paddles[0].FVelocity = State.NearVelocity;
     S.Update(State.Frame);
   }
 };
@@ -184,7 +184,7 @@ TEST(Stuck, EveryRecordedStillStateMovesInEveryFrame) {
   for (const TPlayerState &State : StillStates) {
     SCOPED_TRACE(State.Name);
     TPlayedGame Game(State);
-    TBall &Ball = *Game.S.Ball;
+    TBall &Ball = *Game.S.World.Ball;
     const size_t BurstSize = static_cast<size_t>(Game.S.Executor->ParticleTuning().NewParticles);
     for (int Frame = 0; Frame < 300; ++Frame) {
       const double Flown = Ball.FDistanceTravelled;
@@ -215,14 +215,14 @@ TEST(Stuck, AWallBounceBesideAPaddleParkedAtItsLimitThrowsItsBurstAndAsksForItsS
     const TPlayerState State{"", 1, 16, 1, {0, 8.995f, 0}, {0, 0.01f, -0.02f}, {0, 0, 0}, {0, 0, -10}, {0, 0, 0},
                              {7.6923f, 0, 10}, {Parked ? 0.015f : 0.0f, 0, 0}};
     TPlayedGame Game(State);
-    Game.S.Paddles[1]->ComputerControlled = false;  // keeps its push
-    Game.S.Paddles[1]->FVelocity = State.FarVelocity;
-    const TVector3 Errors = Game.S.Paddles[1]->FVelocityError;
+    Game.S.World.Paddles[1].ComputerControlled = false;  // keeps its push
+    Game.S.World.Paddles[1].FVelocity = State.FarVelocity;
+    const TVector3 Errors = Game.S.World.Paddles[1].FVelocityError;
     Game.Frame(State);
     EXPECT_EQ(Game.S.Particles->Particles().Count, Game.S.Executor->ParticleTuning().NewParticles);
     EXPECT_EQ(Game.Sound->Requests, std::vector<std::string>{"Data\\CollisionWall.mp3"});
-    EXPECT_NE(Game.S.Paddles[1]->FVelocityError.x, Errors.x) << "new aiming errors";
-    EXPECT_LT(Game.S.Ball->FVelocity.y, 0) << "the ball bounced";
+    EXPECT_NE(Game.S.World.Paddles[1].FVelocityError.x, Errors.x) << "new aiming errors";
+    EXPECT_LT(Game.S.World.Ball.FVelocity.y, 0) << "the ball bounced";
   }
 }
 
@@ -242,7 +242,7 @@ TEST(Stuck, TheWayOutOfAStuckInstantIsNoFasterThanTheBallWent) {
                            {3.20712042f, -4.49449825f, 10},
                            {0.00871275f, -0.01221016f, 0}};
   TPlayedGame Game(State);
-  TBall &Ball = *Game.S.Ball;
+  TBall &Ball = *Game.S.World.Ball;
   const float Before = Vec3Length(State.BallVelocity);
   for (int Frame = 0; Frame < 20; ++Frame) {
     const double Flown = Ball.FDistanceTravelled;

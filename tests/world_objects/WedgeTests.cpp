@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "TestField.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 
 namespace {
 
@@ -64,6 +64,7 @@ float Overlap(const TVector3 &RelP, const TPaddle &Pad) {
 constexpr long SubStepLimit = 100000;
 
 struct TWedgeField : TTestField {
+  TWedgeField() : TTestField(1, 1) {}  // the generator state the cases were recorded with
   float Elapsed = 0;         // ms of game time since the test started
   long StepsAtStart = 0;     // sub-steps that did not move the world from its starting instant
   size_t BurstsAtStart = 0;  // bursts of sparks thrown at that instant
@@ -73,18 +74,16 @@ struct TWedgeField : TTestField {
     TDetectionInfo Info;
     RunSubSteps(DeltaTime, Info, [&](TDetectionInfo &Step) {
       if (++Steps > SubStepLimit) throw std::runtime_error("the frame does not end");
-      for (T3DObject *Object : {static_cast<T3DObject *>(FPaddles[0].get()), static_cast<T3DObject *>(FPaddles[1].get()),
-                                static_cast<T3DObject *>(FBall.get())})
-        Object->DetectCollision(Step);
-      for (T3DObject *Object : {static_cast<T3DObject *>(FPaddles[0].get()), static_cast<T3DObject *>(FPaddles[1].get()),
-                                static_cast<T3DObject *>(FBall.get())})
-        Object->Move(Step.Time);
+      for (TMover Object : {TMover(FPaddles[0].get()), TMover(FPaddles[1].get()), TMover(FBall.get())})
+        Object.DetectCollision(Step);
+      for (TMover Object : {TMover(FPaddles[0].get()), TMover(FPaddles[1].get()), TMover(FBall.get())})
+        Object.Move(Step.Time);
       if (Step.Time != 0) {
         FPaddles[0]->Control(Step.Time);
         FPaddles[1]->Control(Step.Time);
       }
       Step.ApplyResponse();
-      if (Step.OnCollision) Step.OnCollision(nullptr, Step);
+      if (Step.OnCollision) Step.OnCollision(Step);
       ++SubSteps;
       for (const auto &Pad : FPaddles)
         Deepest = std::max(Deepest, Overlap(Vec3Sub(FBall->FPosition, Pad->FPosition), *Pad));
@@ -100,7 +99,6 @@ struct TWedgeField : TTestField {
 TEST(Wedge, ABallInsideAPaddleLeavesItAlongTheTubeAndTheFrameEnds) {
   for (const TWedgeCase &Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    RandSeed = 1;
     TWedgeField Field;
     TBall &Ball = *Field.FBall;
     TPaddle &Pad = *Field.FPaddles[Case.Paddle];
@@ -180,7 +178,7 @@ const TPinchCase PinchCases[] = {
 
 // Puts the ball and both paddles where Case recorded them.
 void Place(TWedgeField &Field, const TPinchCase &Case) {
-  RandSeed = 1;
+  Field.FRandom.Seed = 1;
   Field.FLevel = Case.Level;
   Field.FBall->FPosition = Case.BallPosition;
   Field.FBall->FVelocity = Case.BallVelocity;
@@ -279,8 +277,7 @@ namespace {
 // paddle and leaving the tube, the ball was taken for one on the paddle's face (a time just
 // below 0 is tens of units at that speed) and bounced back and forth where it stood.
 TEST(Wedge, AFastBallBehindAPaddleIsNotOnItsFace) {
-  RandSeed = 1;
-  TTestField Field(87);
+  TTestField Field(87, 1);
   TBall &Ball = *Field.FBall;
   Ball.FPosition = Vec3Make(-3.12199766e-10f, 1.56099869e-10f, 11.3100004f);
   Ball.FVelocity = Vec3Make(-9.36768356e-06f, 4.68383996e-06f, 4318084);

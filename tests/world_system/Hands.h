@@ -6,10 +6,10 @@
 #include <cmath>
 #include <random>
 
-#include "engine/Geometry.h"
-#include "world/Ball.h"
+#include "sim/Geometry.h"
+#include "sim/Ball.h"
 #include "world/KeltoSystems.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 
 // How the near paddle is played in a run.
 enum class TPlayer { Computer, Corner, Chase, RandomKeys, Mouse };
@@ -28,7 +28,7 @@ class THands {
   }
   // DeltaTime real ms, GameTime what the world will move for.
   TVector3 Steer(const TSystem &S, float DeltaTime, float GameTime) {
-    const TVector3 Ball = S.Ball->FPosition, Pad = S.Paddles[0]->FPosition;
+    const TVector3 Ball = S.World.Ball.FPosition, Pad = S.World.Paddles[0].FPosition;
     switch (FPlayer) {
       case TPlayer::Computer:
         break;
@@ -64,7 +64,7 @@ class THands {
         return V;
       }
     }
-    return S.Paddles[0]->FVelocity;
+    return S.World.Paddles[0].FVelocity;
   }
 
  private:

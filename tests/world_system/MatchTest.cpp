@@ -18,10 +18,10 @@
 #include "replay/FrameInput.h"
 #include "replay/ReplayFile.h"
 #include "sound/SoundSystem.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/GameJournal.h"
 #include "world/KeltoSystems.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/Walls.h"
 #include "world/glMenu.h"
 
@@ -36,7 +36,7 @@ class TFarHands {
  public:
   TFarHands(bool Chase, std::mt19937 &Choice) : FChase(Chase), FChoice(Choice) {}
   TVector3 Steer(const TSystem &S, float DeltaTime) {
-    const TVector3 Ball = S.Ball->FPosition, Pad = S.Paddles[1]->FPosition;
+    const TVector3 Ball = S.World.Ball.FPosition, Pad = S.World.Paddles[1].FPosition;
     if (FChase) {
       auto Towards = [](float d) { return d > 0.5f ? 1.0f : d < -0.5f ? -1.0f : 0.0f; };
       return Vec3Make(Towards(Ball.x - Pad.x) * PaddleSpeed, Towards(Ball.y - Pad.y) * PaddleSpeed, 0);
@@ -87,17 +87,17 @@ TSystem *MatchTest::System = nullptr;
 TEST_F(MatchTest, TheFarPaddleFollowsPlayerTwoUntilAOnePlayerGame) {
   TSystem &S = *System;
   S.SetLevel(4);
-  S.Wins = 2;
-  S.Losses = 3;
+  S.World.Wins = 2;
+  S.World.Losses = 3;
   S.NewMatch();
-  EXPECT_TRUE(S.TwoPlayers);
+  EXPECT_TRUE(S.World.TwoPlayers);
   EXPECT_FALSE(S.MenuShown);
   EXPECT_TRUE(S.PointRunning());
-  EXPECT_FALSE(S.Paddles[0]->ComputerControlled);
-  EXPECT_FALSE(S.Paddles[1]->ComputerControlled);
-  EXPECT_EQ(S.Level, 4) << "the ball flies at the level's speed";
-  EXPECT_EQ(S.Wins, 0);
-  EXPECT_EQ(S.Losses, 0);
+  EXPECT_FALSE(S.World.Paddles[0].ComputerControlled);
+  EXPECT_FALSE(S.World.Paddles[1].ComputerControlled);
+  EXPECT_EQ(S.World.Level, 4) << "the ball flies at the level's speed";
+  EXPECT_EQ(S.World.Wins, 0);
+  EXPECT_EQ(S.World.Losses, 0);
 
   // Ten frames of 10 ms, player two towards -y, player one still: the far paddle moves
   // 1.5 units as steered, through every sub-step (the computer does not take it back).
@@ -108,22 +108,22 @@ TEST_F(MatchTest, TheFarPaddleFollowsPlayerTwoUntilAOnePlayerGame) {
     Input.Paddles[1] = {true, 0, -PaddleSpeed};
     S.Advance(Input);
   }
-  EXPECT_NEAR(S.Paddles[1]->FPosition.y, -1.5f, 1e-4f);
-  EXPECT_NEAR(S.Paddles[1]->FPosition.x, 0, 1e-6f);
-  EXPECT_NEAR(S.Paddles[0]->FPosition.y, 0, 1e-6f);
+  EXPECT_NEAR(S.World.Paddles[1].FPosition.y, -1.5f, 1e-4f);
+  EXPECT_NEAR(S.World.Paddles[1].FPosition.x, 0, 1e-6f);
+  EXPECT_NEAR(S.World.Paddles[0].FPosition.y, 0, 1e-6f);
 
   // After a point the demo takes over between points; the next point is the match's again.
   S.RoundWon();
   S.Restart(true);
-  EXPECT_TRUE(S.Paddles[1]->ComputerControlled) << "the demo plays both ends";
+  EXPECT_TRUE(S.World.Paddles[1].ComputerControlled) << "the demo plays both ends";
   S.Restart(false);
-  EXPECT_FALSE(S.Paddles[1]->ComputerControlled);
-  EXPECT_EQ(S.Wins, 1);
+  EXPECT_FALSE(S.World.Paddles[1].ComputerControlled);
+  EXPECT_EQ(S.World.Wins, 1);
 
   S.NewGame();
-  EXPECT_FALSE(S.TwoPlayers);
-  EXPECT_TRUE(S.Paddles[1]->ComputerControlled);
-  EXPECT_FALSE(S.Paddles[0]->ComputerControlled);
+  EXPECT_FALSE(S.World.TwoPlayers);
+  EXPECT_TRUE(S.World.Paddles[1].ComputerControlled);
+  EXPECT_FALSE(S.World.Paddles[0].ComputerControlled);
 }
 
 TEST_F(MatchTest, PointsNameTheScorerAndAMatchIsWonAsALevelIs) {
@@ -150,20 +150,20 @@ TEST_F(MatchTest, PointsNameTheScorerAndAMatchIsWonAsALevelIs) {
     TSystem &S = *System;
     S.SetLevel(7);
     S.NewMatch();
-    S.Wins = C.Wins;
-    S.Losses = C.Losses;
+    S.World.Wins = C.Wins;
+    S.World.Losses = C.Losses;
     if (C.PlayerOne)
       S.RoundWon();
     else
       S.RoundLost();
     const bool Decided = std::string(C.Title).find("wins") != std::string::npos;
-    EXPECT_EQ(S.Wins, Decided ? 0 : C.NewWins);
-    EXPECT_EQ(S.Losses, Decided ? 0 : C.NewLosses);
+    EXPECT_EQ(S.World.Wins, Decided ? 0 : C.NewWins);
+    EXPECT_EQ(S.World.Losses, Decided ? 0 : C.NewLosses);
     EXPECT_EQ(S.MessageText, C.Title);
     EXPECT_EQ(S.SubText, "Press space to continue");
     EXPECT_EQ(S.OverlayColour, C.Tint);
-    EXPECT_EQ(S.Level, 7) << "a match changes no level";
-    EXPECT_FLOAT_EQ(ErrorSpreadA(), static_cast<float>(0.6 * std::pow(0.8, 6)));
+    EXPECT_EQ(S.World.Level, 7) << "a match changes no level";
+    EXPECT_FLOAT_EQ(S.World.ErrorSpreadA, static_cast<float>(0.6 * std::pow(0.8, 6)));
     S.RoundWon();  // a second end of the same point changes nothing
     EXPECT_EQ(S.MessageText, C.Title);
   }
@@ -222,10 +222,10 @@ TEST_F(MatchTest, TheMenuOffersAMatchToAPlayerWhoHasPlayedBefore) {
   S.MenuShown = true;
   S.Menu->Root->ItemIndex = 2;
   S.Menu->ChooseSelected();
-  EXPECT_TRUE(S.TwoPlayers);
+  EXPECT_TRUE(S.World.TwoPlayers);
   EXPECT_FALSE(S.MenuShown);
-  EXPECT_EQ(S.Wins, 0);
-  EXPECT_EQ(S.Losses, 0);
+  EXPECT_EQ(S.World.Wins, 0);
+  EXPECT_EQ(S.World.Losses, 0);
   S.AttachJournal(nullptr);
   S.OfferMatch(false);
   std::filesystem::remove_all(Folder);
@@ -275,9 +275,9 @@ TEST_F(MatchTest, TenMinutesOfMatchesKeepTheRulesAndReplayExactly) {
     Recorded.push_back(S.LastFrameState());
     KeepEnded();
     if (Running) {
-      ASSERT_FALSE(S.Paddles[1]->ComputerControlled);
+      ASSERT_FALSE(S.World.Paddles[1].ComputerControlled);
       for (int i = 0; i < 2; ++i) {
-        const TVector3 P = S.Paddles[static_cast<size_t>(i)]->FPosition;
+        const TVector3 P = S.World.Paddles[static_cast<size_t>(i)].FPosition;
         ASSERT_LT(std::hypot(P.x, P.y), 7.7f) << "paddle " << i;
       }
     }
@@ -289,13 +289,13 @@ TEST_F(MatchTest, TenMinutesOfMatchesKeepTheRulesAndReplayExactly) {
         << S.MessageText;
     if (S.MessageText.find("wins") != std::string::npos) {
       ++Matches;
-      EXPECT_EQ(S.Wins, 0);
-      EXPECT_EQ(S.Losses, 0);
+      EXPECT_EQ(S.World.Wins, 0);
+      EXPECT_EQ(S.World.Losses, 0);
     }
-    EXPECT_FALSE(std::max(S.Wins, S.Losses) >= 5 && std::abs(S.Wins - S.Losses) >= 2) << S.Wins << "-" << S.Losses;
-    EXPECT_EQ(S.Level, 3);
+    EXPECT_FALSE(std::max(S.World.Wins, S.World.Losses) >= 5 && std::abs(S.World.Wins - S.World.Losses) >= 2) << S.World.Wins << "-" << S.World.Losses;
+    EXPECT_EQ(S.World.Level, 3);
     // The ball flies on a little, then the next point.
-    for (Wait = 0; Wait < 20 && !S.DemoMode; ++Wait) {
+    for (Wait = 0; Wait < 20 && !S.World.DemoMode; ++Wait) {
       S.Advance(TFrameInput{16, {}});
       GameTime += 16;
       Recorded.push_back(S.LastFrameState());
@@ -323,13 +323,13 @@ TEST_F(MatchTest, TenMinutesOfMatchesKeepTheRulesAndReplayExactly) {
   while (S.ReplayNextFrame()) {
     ASSERT_LT(Frame, KeptStates.size());
     ASSERT_TRUE(S.LastFrameState().SameAs(KeptStates[Frame])) << "frame " << Frame << " of " << KeptStates.size();
-    EXPECT_TRUE(S.TwoPlayers) << "the replay shows a match";
+    EXPECT_TRUE(S.World.TwoPlayers) << "the replay shows a match";
     ++Frame;
   }
   EXPECT_EQ(Frame, KeptStates.size());
   EXPECT_EQ(S.FrameChecksum(), Kept->Checksum);
   S.EndReplay();
-  EXPECT_FALSE(S.TwoPlayers);
+  EXPECT_FALSE(S.World.TwoPlayers);
 }
 
 }  // namespace

@@ -206,8 +206,8 @@ TEST_F(NetworkMenuTest, HostGameLeavesThePointForTheDemoAndTheMenuAtItsTop) {
   S.Menu->ChooseSelected();
   EXPECT_EQ(Hosted, 2);
   EXPECT_FALSE(S.MenuShown);
-  EXPECT_TRUE(S.DemoMode) << "the one-player point is over; the demo plays behind the waiting title";
-  EXPECT_FALSE(S.TwoPlayers);
+  EXPECT_TRUE(S.World.DemoMode) << "the one-player point is over; the demo plays behind the waiting title";
+  EXPECT_FALSE(S.World.TwoPlayers);
   EXPECT_EQ(S.Menu->Current, S.Menu->Root.get());
 }
 
@@ -243,7 +243,7 @@ TEST_F(NetworkMenuTest, JoinGameTakesAnAddressAndKeepsItsRefusalOnTheLine) {
   EXPECT_EQ(Joined.back(), "127.0.0.1:27200");
   EXPECT_FALSE(S.EnteringAddress);
   EXPECT_FALSE(S.MenuShown);
-  EXPECT_TRUE(S.DemoMode);
+  EXPECT_TRUE(S.World.DemoMode);
   EXPECT_EQ(S.JoinAddress, "127.0.0.1:27200");
   EXPECT_EQ(S.Menu->Current, S.Menu->Root.get());
   Type("x\r");

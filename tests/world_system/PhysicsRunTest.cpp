@@ -38,11 +38,11 @@
 #include "GLTestWindow.h"
 #include "Hands.h"
 #include "engine/KeltoEngine.h"
-#include "engine/NewGeometry.h"
-#include "world/Ball.h"
+#include "sim/NewGeometry.h"
+#include "sim/Ball.h"
 #include "world/KeltoSystems.h"
 #include "world/KeltoExecutor.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "sound/SoundSystem.h"
 #include "world/ParticleSystems.h"
 #include "world/Walls.h"
@@ -74,12 +74,12 @@ struct TState {
 };
 
 TState Snapshot(const TSystem &S) {
-  const TBall &B = *S.Ball;
+  const TBall &B = S.World.Ball;
   return {B.FPosition,
           B.FVelocity,
           B.FSpin,
-          {S.Paddles[0]->FPosition, S.Paddles[1]->FPosition},
-          {S.Paddles[0]->FVelocity, S.Paddles[1]->FVelocity}};
+          {S.World.Paddles[0].FPosition, S.World.Paddles[1].FPosition},
+          {S.World.Paddles[0].FVelocity, S.World.Paddles[1].FVelocity}};
 }
 
 std::string Describe(const TState &S) {
@@ -225,8 +225,8 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
     S.Restart(true);
     ReplayRecorded();
     S.SetLevel(Level);
-    S.TimeFactor = TimeFactor;
-    RandSeed = static_cast<uint32_t>(Choice());
+    S.World.TimeFactor = TimeFactor;
+    S.World.Random.Seed = static_cast<uint32_t>(Choice());
     S.Restart(Demo);
 
     double RunElapsed = 0;
@@ -235,7 +235,7 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
     long Frame = 0;
     float Waited = 0;  // real ms since a person's point ended (they press space after a while)
     float Wait = 500;
-    uint8_t LastState = S.RoundState;
+    uint8_t LastState = S.World.RoundState;
     const long FrameLimit = Level > 25 ? 100 : 20000;
     while (RunElapsed < RunMs && Frame < FrameLimit) {
       const float DeltaTime = std::clamp(BaseFrame * Jitter(Choice), 1.0f, 200.0f);
@@ -256,26 +256,26 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
       }
       const TState Before = Snapshot(S);
       Watchdog.Tick(Before);
-      const double Flown = S.Ball->FDistanceTravelled;
-      const int64_t ContactsBefore = S.Ball->FContacts;
+      const double Flown = S.World.Ball.FDistanceTravelled;
+      const int64_t ContactsBefore = S.World.Ball.FContacts;
       const long SoundsBefore = Sound.Requests;
       const int64_t BurstsBefore = S.Particles->Bursts();
       S.Advance(Input);
       RunElapsed += GameTime;
       ++Frame;
-      if (LastState == 0 && S.RoundState != 0) ++Points;
-      LastState = S.RoundState;
-      Contacts += S.Ball->FContacts - ContactsBefore;
+      if (LastState == 0 && S.World.RoundState != 0) ++Points;
+      LastState = S.World.RoundState;
+      Contacts += S.World.Ball.FContacts - ContactsBefore;
       Sounds += Sound.Requests - SoundsBefore;
       Bursts += S.Particles->Bursts() - BurstsBefore;
 
-      const TBall &B = *S.Ball;
+      const TBall &B = S.World.Ball;
       std::string Fault;
       if (!(Finite(B.FPosition) && Finite(B.FVelocity) && Finite(B.FSpin))) Fault = "NaN or infinite ball";
       bool CentreIn = false;
-      for (const auto &Pad : S.Paddles) {
+      for (const auto &Pad : S.World.Paddles) {
         if (!(Finite(Pad->FPosition) && Finite(Pad->FVelocity))) Fault = "NaN or infinite paddle";
-        if (std::hypot(Pad->FPosition.x, Pad->FPosition.y) > S.Walls->FRadius - Pad->FRadius - Pad->FHalfThickness)
+        if (std::hypot(Pad->FPosition.x, Pad->FPosition.y) > S.World.Wall.FRadius - Pad->FRadius - Pad->FHalfThickness)
           Fault = "paddle beyond its limit";
         const float Depth = PaddleOverlap(B, *Pad);
         DeepestPaddle = std::max(DeepestPaddle, Depth);
@@ -286,12 +286,12 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
       // A ball faster than a paddle's rim is wide (2.6 units) a millisecond may fly over the
       // rim between two of its samples, into the disc beside the face it has already passed:
       // counted, once a passage. Slower, its centre never gets in.
-      const bool Sampled = Vec3Length(Before.Velocity) <= 2 * (B.FRadius + S.Paddles[0]->FHalfThickness);
+      const bool Sampled = Vec3Length(Before.Velocity) <= 2 * (B.FRadius + S.World.Paddles[0].FHalfThickness);
       if (CentreIn && Sampled) Fault = "the ball's centre inside a paddle";
       if (CentreIn && !WasIn) ++FastThroughPaddle;
       WasIn = CentreIn;
-      if (std::fabs(B.FPosition.z) + std::fabs(B.FVelocity.z) <= S.Walls->FHalfLength) {
-        const float Depth = std::hypot(B.FPosition.x, B.FPosition.y) + B.FRadius - S.Walls->FRadius;
+      if (std::fabs(B.FPosition.z) + std::fabs(B.FVelocity.z) <= S.World.Wall.FHalfLength) {
+        const float Depth = std::hypot(B.FPosition.x, B.FPosition.y) + B.FRadius - S.World.Wall.FRadius;
         DeepestWall = std::max(DeepestWall, Depth);
         if (Depth > WallTolerance) Fault = "ball in the wall";
       }

@@ -14,7 +14,7 @@
 
 #include "TestGameSystem.h"
 #include "Hands.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "replay/ReplayFile.h"
 #include "sound/SoundSystem.h"
 #include "world/GameJournal.h"
@@ -63,11 +63,11 @@ TReplay PlayPoint(TSystem &S, const TPointCase &Case, std::vector<TWorldState> &
   S.RecordPoints = true;
   S.OnPointRecorded = [&](TReplay &&Replay) { Kept = std::move(Replay); };
   S.SetLevel(Case.Level);
-  S.Wins = 3;
-  S.Losses = 2;
-  S.TimeFactor = 1;
+  S.World.Wins = 3;
+  S.World.Losses = 2;
+  S.World.TimeFactor = 1;
   S.MenuShown = false;
-  RandSeed = Case.Seed;
+  S.World.Random.Seed = Case.Seed;
   S.Restart(false);
 
   std::mt19937 Choice(Case.Seed);
@@ -80,7 +80,7 @@ TReplay PlayPoint(TSystem &S, const TPointCase &Case, std::vector<TWorldState> &
     TFrameInput Input;
     Input.DeltaTime = FrameLength(Choice);
     if (S.PointRunning()) {
-      const TVector3 V = Hands.Steer(S, Input.DeltaTime, FrameGameTime(Input.DeltaTime, S.TimeFactor));
+      const TVector3 V = Hands.Steer(S, Input.DeltaTime, FrameGameTime(Input.DeltaTime, S.World.TimeFactor));
       Input.Paddles[0] = {true, V.x, V.y};
     } else {
       ++After;
@@ -116,9 +116,9 @@ TEST_F(ReplayTest, RecordedPointsReplayBitForBit) {
     const std::vector<uint8_t> File = EncodeReplay(Original);
     const TReplay Replay = DecodeReplay(File.data(), File.size(), KELTO_VERSION);
     S.SetLevel(50);
-    S.TimeFactor = 9;
+    S.World.TimeFactor = 9;
     S.Executor->ExecuteLine("EnergyLoss 3");
-    RandSeed = 12345;
+    S.World.Random.Seed = 12345;
     S.Restart(true);
     S.BeginReplay(Replay);
     size_t Frame = 0;
@@ -173,14 +173,14 @@ TEST_F(ReplayTest, DemoPointsAreNotRecordedAndTheConsoleTimeFactorSetsThePlaybac
   std::vector<TWorldState> States;
   const TReplay Replay = PlayPoint(S, {"speed", 1, TPlayer::Chase, 3, {}}, States);
   S.BeginReplay(Replay);
-  S.TimeFactor = 1;
+  S.World.TimeFactor = 1;
   S.Executor->ExecuteLine("TimeFactor 0.5");
   EXPECT_EQ(S.PlaybackSpeed, 0.5f);
-  EXPECT_EQ(S.TimeFactor, Replay.Settings.TimeFactor) << "the recorded time factor stays";
+  EXPECT_EQ(S.World.TimeFactor, Replay.Settings.TimeFactor) << "the recorded time factor stays";
   S.EndReplay();
   S.Executor->ExecuteLine("TimeFactor 1");
   S.PlaybackSpeed = 1;
-  EXPECT_EQ(S.TimeFactor, 1.0f);
+  EXPECT_EQ(S.World.TimeFactor, 1.0f);
 }
 
 TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
@@ -204,15 +204,15 @@ TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
   S.UpdateJournalEntries();
   EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), (TList{"CONTINUE LEVEL 12", "NEW GAME", "RECORDS", "CREDITS", "QUIT"}));
 
-  S.Wins = 4;
+  S.World.Wins = 4;
   S.MenuShown = true;
   S.Menu->Root->ItemIndex = 0;
   S.Menu->ChooseSelected();
   EXPECT_FALSE(S.MenuShown);
-  EXPECT_FALSE(S.DemoMode);
-  EXPECT_EQ(S.Level, 12);
-  EXPECT_EQ(S.Wins, 0);
-  EXPECT_NEAR(ErrorSpreadA(), 0.6 * std::pow(0.8, 11), 1e-6) << "the computer plays as at level 12";
+  EXPECT_FALSE(S.World.DemoMode);
+  EXPECT_EQ(S.World.Level, 12);
+  EXPECT_EQ(S.World.Wins, 0);
+  EXPECT_NEAR(S.World.ErrorSpreadA, 0.6 * std::pow(0.8, 11), 1e-6) << "the computer plays as at level 12";
 
   S.MenuShown = true;
   S.Menu->Root->ItemIndex = 2;
@@ -230,13 +230,13 @@ TEST_F(ReplayTest, TheMenuOffersToContinueOnlyWhenThereIsSomethingToContinue) {
   S.MenuShown = true;
   S.Menu->Root->ItemIndex = 0;
   S.Menu->ChooseSelected();
-  EXPECT_EQ(S.Level, 3);
-  EXPECT_EQ(S.Wins, 2);
-  EXPECT_EQ(S.Losses, 4);
+  EXPECT_EQ(S.World.Level, 3);
+  EXPECT_EQ(S.World.Wins, 2);
+  EXPECT_EQ(S.World.Losses, 4);
 
   S.AttachJournal(nullptr);
   EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), Three);
-  S.Wins = S.Losses = 0;
+  S.World.Wins = S.World.Losses = 0;
   S.SetLevel(1);
   S.Restart(true);
 }
@@ -246,14 +246,14 @@ TEST_F(ReplayTest, OnlyPointsPlayedThroughFramesCountForTheRecords) {
   TGameJournal Journal;
   S.AttachJournal(&Journal);
   S.SetLevel(1);
-  S.Wins = S.Losses = 0;
+  S.World.Wins = S.World.Losses = 0;
   S.Restart(false);
   S.RoundLost();  // decided by hand
   EXPECT_FALSE(Journal.HasRecords());
-  S.Wins = S.Losses = 0;
+  S.World.Wins = S.World.Losses = 0;
   S.Restart(false);
-  for (int i = 0; i < 2000 && S.RoundState == 0; ++i) S.Advance(TFrameInput{20, {}});
-  ASSERT_NE(S.RoundState, 0);
+  for (int i = 0; i < 2000 && S.World.RoundState == 0; ++i) S.Advance(TFrameInput{20, {}});
+  ASSERT_NE(S.World.RoundState, 0);
   const TLevelRecord &One = Journal.Level(1);
   EXPECT_EQ(One.Played, 1);
   EXPECT_EQ(One.PointsFor + One.PointsAgainst, 1);
@@ -263,14 +263,14 @@ TEST_F(ReplayTest, OnlyPointsPlayedThroughFramesCountForTheRecords) {
   std::optional<TReplay> Kept;
   S.OnPointRecorded = [&](TReplay &&Replay) { Kept = std::move(Replay); };
   S.Restart(false);
-  for (int i = 0; i < 2000 && S.RoundState == 0; ++i) S.Advance(TFrameInput{20, {}});
+  for (int i = 0; i < 2000 && S.World.RoundState == 0; ++i) S.Advance(TFrameInput{20, {}});
   S.Restart(true);
   ASSERT_TRUE(Kept.has_value());
-  const TLevelRecord Before = Journal.Level(S.Level);
+  const TLevelRecord Before = Journal.Level(S.World.Level);
   S.BeginReplay(*Kept);
   while (S.ReplayNextFrame()) {
   }
-  EXPECT_EQ(Journal.Level(S.Level), Before);
+  EXPECT_EQ(Journal.Level(S.World.Level), Before);
   S.EndReplay();
   S.RecordPoints = false;
   S.OnPointRecorded = nullptr;

@@ -18,17 +18,17 @@
 
 #include "TestGameSystem.h"
 #include "engine/KeltoEngine.h"
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 #include "engine/ScaledPicture.h"
 #include "options/Bindings.h"
 #include "options/KeltoOptions.h"
 #include "sound/SoundSystem.h"
 #include "sound/XAudioThreadPlayer.h"
-#include "world/Ball.h"
+#include "sim/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
-#include "world/Paddle.h"
+#include "sim/Paddle.h"
 #include "world/glMenu.h"
 
 namespace {
@@ -50,9 +50,9 @@ class SystemTest : public ::testing::Test {
   void SetUp() override {
     // Back to the start of a game: level 1, 0-0, demo behind the menu.
     System->SetLevel(1);
-    System->Wins = 0;
-    System->Losses = 0;
-    System->TimeFactor = 1;
+    System->World.Wins = 0;
+    System->World.Losses = 0;
+    System->World.TimeFactor = 1;
     System->FadePhase = 0;
     System->ShowingCredits = false;
     System->MenuShown = true;
@@ -73,28 +73,22 @@ TEST_F(SystemTest, StartsAsDemoBehindTheMenu) {
   TSystem &S = *System;
   EXPECT_EQ(GlobalSystem, &S);
   EXPECT_TRUE(S.MenuShown);
-  EXPECT_TRUE(S.DemoMode);
-  EXPECT_TRUE(S.Paddles[0]->ComputerControlled);
-  EXPECT_TRUE(S.Paddles[1]->ComputerControlled);
-  EXPECT_EQ(S.RoundState, 0);
-  EXPECT_EQ(S.Level, 1);
-  EXPECT_EQ(S.Wins, 0);
-  EXPECT_EQ(S.Losses, 0);
-  EXPECT_EQ(S.TimeFactor, 1.0f);
-  EXPECT_TRUE(S.AutoMoveCamera);
-  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f);
-  EXPECT_FLOAT_EQ(ErrorSpreadB(), 0.4f);
+  EXPECT_TRUE(S.World.DemoMode);
+  EXPECT_TRUE(S.World.Paddles[0].ComputerControlled);
+  EXPECT_TRUE(S.World.Paddles[1].ComputerControlled);
+  EXPECT_EQ(S.World.RoundState, 0);
+  EXPECT_EQ(S.World.Level, 1);
+  EXPECT_EQ(S.World.Wins, 0);
+  EXPECT_EQ(S.World.Losses, 0);
+  EXPECT_EQ(S.World.TimeFactor, 1.0f);
+  EXPECT_TRUE(S.World.AutoMoveCamera);
+  EXPECT_FLOAT_EQ(S.World.ErrorSpreadA, 0.6f);
+  EXPECT_FLOAT_EQ(S.World.ErrorSpreadB, 0.4f);
   EXPECT_EQ(S.Messages->Capacity, 20);
   ASSERT_EQ(S.Menu->Root->Count(), 3);
   EXPECT_EQ(S.Menu->Root->Item(0).Caption, "NEW GAME");
   EXPECT_EQ(S.Menu->Root->Item(1).Caption, "CREDITS");
   EXPECT_EQ(S.Menu->Root->Item(2).Caption, "QUIT");
-  EXPECT_EQ(S.GetObject(0), S.Ball.get());
-  EXPECT_EQ(S.GetObject(1), S.Paddles[0].get());
-  EXPECT_EQ(S.GetObject(2), S.Paddles[1].get());
-  EXPECT_EQ(S.GetObject(3), nullptr);
-  EXPECT_EQ(S.GetObject(-1), nullptr);
-  EXPECT_EQ(S.GetPaddle(2), nullptr);
 }
 
 TEST_F(SystemTest, PointsDecideLevels) {
@@ -121,23 +115,23 @@ TEST_F(SystemTest, PointsDecideLevels) {
     TSystem &S = *System;
     S.Restart(false);
     S.SetLevel(C.Level);
-    S.Wins = C.Wins;
-    S.Losses = C.Losses;
+    S.World.Wins = C.Wins;
+    S.World.Losses = C.Losses;
     if (C.Won)
       S.RoundWon();
     else
       S.RoundLost();
     const std::string Name = std::to_string(C.Wins) + "-" + std::to_string(C.Losses) + (C.Won ? " won" : " lost");
-    EXPECT_EQ(S.RoundState, C.Won ? 2 : 1) << Name;
-    EXPECT_EQ(S.Level, C.NewLevel) << Name;
-    EXPECT_EQ(S.Wins, C.NewWins) << Name;
-    EXPECT_EQ(S.Losses, C.NewLosses) << Name;
+    EXPECT_EQ(S.World.RoundState, C.Won ? 2 : 1) << Name;
+    EXPECT_EQ(S.World.Level, C.NewLevel) << Name;
+    EXPECT_EQ(S.World.Wins, C.NewWins) << Name;
+    EXPECT_EQ(S.World.Losses, C.NewLosses) << Name;
     EXPECT_EQ(S.MessageText, C.Title) << Name;
     EXPECT_EQ(S.SubText, "Press space to continue") << Name;
     EXPECT_EQ(S.OverlayColour, C.Tint) << Name;
-    const float Factor = static_cast<float>(std::pow(0.8, S.Level - 1));
-    EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f * Factor) << Name;
-    EXPECT_FLOAT_EQ(ErrorSpreadB(), 0.4f * Factor) << Name;
+    const float Factor = static_cast<float>(std::pow(0.8, S.World.Level - 1));
+    EXPECT_FLOAT_EQ(S.World.ErrorSpreadA, 0.6f * Factor) << Name;
+    EXPECT_FLOAT_EQ(S.World.ErrorSpreadB, 0.4f * Factor) << Name;
   }
 }
 
@@ -147,16 +141,16 @@ TEST_F(SystemTest, SecondEndOfTheSamePointAndDemoPointsCountNothing) {
   S.RoundLost();
   S.RoundWon();
   S.RoundLost();
-  EXPECT_EQ(S.RoundState, 1);
-  EXPECT_EQ(S.Losses, 1);
-  EXPECT_EQ(S.Wins, 0);
+  EXPECT_EQ(S.World.RoundState, 1);
+  EXPECT_EQ(S.World.Losses, 1);
+  EXPECT_EQ(S.World.Wins, 0);
   EXPECT_EQ(S.MessageText, "You lost!");
 
   S.Restart(true);
   S.RoundWon();
-  EXPECT_EQ(S.RoundState, 2);
-  EXPECT_EQ(S.Wins, 0);
-  EXPECT_EQ(S.Losses, 1);
+  EXPECT_EQ(S.World.RoundState, 2);
+  EXPECT_EQ(S.World.Wins, 0);
+  EXPECT_EQ(S.World.Losses, 1);
   EXPECT_EQ(S.MessageText, "You lost!") << "the demo keeps the last point's texts";
   EXPECT_EQ(S.OverlayColour, Grey);
 }
@@ -166,15 +160,15 @@ TEST_F(SystemTest, LevelOutsideOneToNinetyNineIsIgnored) {
   S.SetLevel(7);
   for (int Bad : {0, 100, -1, 1000}) {
     S.SetLevel(Bad);
-    EXPECT_EQ(S.Level, 7) << Bad;
+    EXPECT_EQ(S.World.Level, 7) << Bad;
   }
-  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f * static_cast<float>(std::pow(0.8, 6)));
+  EXPECT_FLOAT_EQ(S.World.ErrorSpreadA, 0.6f * static_cast<float>(std::pow(0.8, 6)));
   S.Executor->ExecuteLine("Level 100");
-  EXPECT_EQ(S.Level, 7);
+  EXPECT_EQ(S.World.Level, 7);
   S.Executor->ExecuteLine("Level 2");
-  EXPECT_EQ(S.Level, 2);
-  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.48f);
-  EXPECT_FLOAT_EQ(ErrorSpreadB(), 0.32f);
+  EXPECT_EQ(S.World.Level, 2);
+  EXPECT_FLOAT_EQ(S.World.ErrorSpreadA, 0.48f);
+  EXPECT_FLOAT_EQ(S.World.ErrorSpreadB, 0.32f);
 }
 
 // The spreads of every level are the floats nearest to 0.6 * 0.8^(Level - 1) and
@@ -222,49 +216,49 @@ TEST_F(SystemTest, ErrorSpreadsOfEveryLevelAreRoundedOnce) {
   };
   for (int32_t Level = 1; Level <= 99; ++Level) {
     System->SetLevel(Level);
-    EXPECT_EQ(ErrorSpreadA(), Levels[Level - 1].A) << "level " << Level;
-    EXPECT_EQ(ErrorSpreadB(), Levels[Level - 1].B) << "level " << Level;
+    EXPECT_EQ(System->World.ErrorSpreadA, Levels[Level - 1].A) << "level " << Level;
+    EXPECT_EQ(System->World.ErrorSpreadB, Levels[Level - 1].B) << "level " << Level;
   }
 }
 
 TEST_F(SystemTest, NewGameKeepsTheOldSpreadsUntilTheNextLevelChange) {
   TSystem &S = *System;
   S.SetLevel(3);
-  S.Wins = 2;
-  S.Losses = 1;
+  S.World.Wins = 2;
+  S.World.Losses = 1;
   S.MessageText = "GAME OVER!";
   S.OverlayColour = Blue;
   S.Menu->Root->Item(0).Click();  // "NEW GAME"
   EXPECT_FALSE(S.MenuShown);
-  EXPECT_FALSE(S.DemoMode);
-  EXPECT_FALSE(S.Paddles[0]->ComputerControlled);
-  EXPECT_EQ(S.Level, 1);
-  EXPECT_EQ(S.Wins, 0);
-  EXPECT_EQ(S.Losses, 0);
+  EXPECT_FALSE(S.World.DemoMode);
+  EXPECT_FALSE(S.World.Paddles[0].ComputerControlled);
+  EXPECT_EQ(S.World.Level, 1);
+  EXPECT_EQ(S.World.Wins, 0);
+  EXPECT_EQ(S.World.Losses, 0);
   EXPECT_EQ(S.MessageText, "");
   EXPECT_EQ(S.OverlayColour, None);
-  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f * 0.64f);
-  EXPECT_FLOAT_EQ(ErrorSpreadB(), 0.4f * 0.64f);
-  S.Losses = 4;
+  EXPECT_FLOAT_EQ(S.World.ErrorSpreadA, 0.6f * 0.64f);
+  EXPECT_FLOAT_EQ(S.World.ErrorSpreadB, 0.4f * 0.64f);
+  S.World.Losses = 4;
   S.RoundLost();  // 0-5: game over recomputes the spreads of level 1
   EXPECT_EQ(S.MessageText, "GAME OVER!");
-  EXPECT_FLOAT_EQ(ErrorSpreadA(), 0.6f);
+  EXPECT_FLOAT_EQ(S.World.ErrorSpreadA, 0.6f);
 }
 
 TEST_F(SystemTest, RestartPutsTheCameraBehindTheNearEnd) {
   TSystem &S = *System;
-  S.Camera->Position = Vec3Make(1, 2, 3);
-  S.RoundState = 2;
+  S.World.Camera.Position = Vec3Make(1, 2, 3);
+  S.World.RoundState = 2;
   S.Restart(false);
-  EXPECT_EQ(S.RoundState, 0);
-  EXPECT_FALSE(S.DemoMode);
+  EXPECT_EQ(S.World.RoundState, 0);
+  EXPECT_FALSE(S.World.DemoMode);
   const TCamera &C = *S.Camera;
   EXPECT_EQ(C.Position.x, 9.8f);
   EXPECT_EQ(C.Position.z, -27.27f);
   EXPECT_EQ(C.Right.y, -1.0f);
   EXPECT_EQ(C.Up.x, -0.9378986f);
   EXPECT_EQ(C.Back.z, -0.9378986f);
-  EXPECT_EQ(S.Ball->FPosition.x, 0);
+  EXPECT_EQ(S.World.Ball.FPosition.x, 0);
 }
 
 TEST_F(SystemTest, CreditsAndQuitFromTheMenu) {
@@ -314,9 +308,9 @@ TEST_F(SystemTest, CameraPathIsTheSameWithTheWindowsProportions) {
   std::swap(System->Sound, Silent);
   const auto Path = [&](double Aspect) {
     System->ProjectionMatrix = Projection(Aspect);
-    RandSeed = 20261214;
+    System->World.Random.Seed = 20261214;
     System->Restart(true);
-    System->AutoMoveCamera = true;
+    System->World.AutoMoveCamera = true;
     std::vector<std::array<float, 6>> Camera;
     for (int Frame = 0; Frame < 2500; ++Frame) {
       System->Update(16);
@@ -388,7 +382,7 @@ TEST(SubSteps, EveryStepStartsFromAClearedRecord) {
     EXPECT_EQ(I.VelocityTarget, nullptr) << "step " << Step;
     EXPECT_FALSE(I.OnCollision) << "step " << Step;
     I.VelocityTarget = &Target;
-    I.OnCollision = [](TSystem *, TDetectionInfo &) {};
+    I.OnCollision = [](TDetectionInfo &) {};
     ++Step;
   });
   EXPECT_EQ(Step, 2);
@@ -426,13 +420,13 @@ TEST_F(SystemTest, UpdateAgesMessagesAndTurnsTheBlinkPhaseInGameTime) {
   EXPECT_NEAR(S.FadePhase, 1 - 6.2831855f, 1e-4);
   EXPECT_NEAR(S.Messages->GetMessageLife(0), 4 - 0.0005f / 0.007f, 1e-4);
 
-  S.TimeFactor = 0;
+  S.World.TimeFactor = 0;
   const float Phase = S.FadePhase;
-  const TVector3 Ball = S.Ball->FPosition;
+  const TVector3 Ball = S.World.Ball.FPosition;
   const float Credits = S.CreditsTime;
   S.Update(500);
   EXPECT_EQ(S.FadePhase, Phase);
-  EXPECT_EQ(S.Ball->FPosition.z, Ball.z);
+  EXPECT_EQ(S.World.Ball.FPosition.z, Ball.z);
   EXPECT_NEAR(S.Messages->GetMessageLife(0), 4 - 0.0005f / 0.007f, 1e-4) << "no ageing while time stands still";
   EXPECT_EQ(S.CreditsTime, Credits + 500) << "the credits run in real time";
   S.Messages->Update(100);
@@ -462,13 +456,13 @@ TEST_F(SystemTest, DecidedPointOutOfRangeHandsOverToTheDemo) {
   S.Restart(false);
   S.RoundLost();
   S.Update(0);
-  EXPECT_FALSE(S.DemoMode) << "still in range";
-  S.Camera->Position = Vec3Make(0, 0, -200);
-  S.AutoMoveCamera = false;
+  EXPECT_FALSE(S.World.DemoMode) << "still in range";
+  S.World.Camera.Position = Vec3Make(0, 0, -200);
+  S.World.AutoMoveCamera = false;
   S.Update(0);
-  S.AutoMoveCamera = true;
-  EXPECT_TRUE(S.DemoMode);
-  EXPECT_EQ(S.RoundState, 0);
+  S.World.AutoMoveCamera = true;
+  EXPECT_TRUE(S.World.DemoMode);
+  EXPECT_EQ(S.World.RoundState, 0);
   EXPECT_EQ(S.MessageText, "You lost!") << "the title stays until the next real point";
   EXPECT_EQ(S.OverlayColour, Grey);
 }

@@ -1,11 +1,9 @@
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "platform/Exceptions.h"
-
-std::atomic<uint32_t> RandSeed{0};
+#include "sim/Exceptions.h"
 
 // Beyond 2^63 radians the float argument has no fractional bits left: its sine means nothing.
 static void CheckAngle(float X) {
@@ -46,35 +44,22 @@ bool IsNaN(double D) {
   return Exponent == 0x7FF && Mantissa != 0;
 }
 
-// A step is one atomic update, whichever thread draws.
-static uint32_t NextSeed(std::atomic<uint32_t> &State = RandSeed) {
-  uint32_t Seed = State.load(std::memory_order_relaxed);
-  while (!State.compare_exchange_weak(Seed, Seed * 134775813u + 1u, std::memory_order_relaxed)) {
-  }
-  return Seed * 134775813u + 1u;
+double TRandom::Uniform() {
+  Seed = Seed * 134775813u + 1u;
+  return static_cast<double>(Seed) / 4294967296.0;
 }
 
-double RandomUniform() { return static_cast<double>(NextSeed()) / 4294967296.0; }
-
-int RandomInt(int N) {
-  const uint64_t S = NextSeed();
+int TRandom::Int(int N) {
+  Seed = Seed * 134775813u + 1u;
   if (N <= 0) return 0;
-  return static_cast<int>((S * static_cast<uint64_t>(N)) >> 32);
+  return static_cast<int>((static_cast<uint64_t>(Seed) * static_cast<uint64_t>(N)) >> 32);
 }
 
-std::atomic<uint32_t> MusicSeed{0};
-
-int MusicRandomInt(int N) {
-  const uint64_t S = NextSeed(MusicSeed);
-  if (N <= 0) return 0;
-  return static_cast<int>((S * static_cast<uint64_t>(N)) >> 32);
-}
-
-double RandomGaussian(double Mean, double StdDev) {
+double TRandom::Gaussian(double Mean, double StdDev) {
   double U1, S;
   do {
-    U1 = 2.0 * RandomUniform() - 1.0;
-    const double U2 = 2.0 * RandomUniform() - 1.0;
+    U1 = 2.0 * Uniform() - 1.0;
+    const double U2 = 2.0 * Uniform() - 1.0;
     S = U1 * U1 + U2 * U2;
   } while (S >= 1.0 || S == 0.0);
   return U1 * std::sqrt(-2.0 * std::log(S) / S) * StdDev + Mean;

@@ -3,13 +3,13 @@
 // at which it reaches the cylinder when a sample is too coarse to see it.
 //
 // Units: world units, milliseconds, world units per ms.
-#include "world/Sweeps.h"
+#include "sim/Sweeps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "engine/NewGeometry.h"
+#include "sim/NewGeometry.h"
 
 namespace {
 

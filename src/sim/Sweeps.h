@@ -5,7 +5,7 @@
 // Units: world units, milliseconds, world units per ms. Pure functions; any thread.
 #pragma once
 
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 
 // First whole-millisecond sample t (0 <= t < T) at which a point starting at P with velocity
 // V goes from one side of the cylinder of radius Radius around the z axis to the other at

@@ -1,4 +1,4 @@
-#include "engine/Geometry.h"
+#include "sim/Geometry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 #include <cstdarg>
 #include <cstdio>

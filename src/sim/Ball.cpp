@@ -1,22 +1,16 @@
-#include "world/Ball.h"
+#include "sim/Ball.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/NewGeometry.h"
-#include "engine/TriangleMeshes.h"
-#include "options/KeltoOptions.h"
-#include "platform/Exceptions.h"
-#include "platform/GL.h"
-#include "world/KeltoSystems.h"
-#include "world/Paddle.h"
-#include "world/Playfield.h"
-#include "world/Sweeps.h"
-#include "world/Walls.h"
+#include "sim/Exceptions.h"
+#include "sim/Fnv.h"
+#include "sim/NewGeometry.h"
+#include "sim/Paddle.h"
+#include "sim/Sweeps.h"
+#include "sim/Wall.h"
 
 namespace {
-
-constexpr float Pi = 3.14159265358979f;
 
 // How deep a ball may sit in a paddle before a contact found at once counts as a wedge
 // rather than a touch (a ball resting on a face is in it by rounding only).
@@ -43,29 +37,16 @@ TBallSurface PaddleSurface(const TPaddle &Pad) {
   return Pad.FIndex == 0 ? TBallSurface::NearPaddle : TBallSurface::FarPaddle;
 }
 
-TModelDetail CurrentModelDetail() { return GlobalOptions ? GlobalOptions->ModelDetail() : mdNormal; }
-
 }  // namespace
 
-TBall::TBall() {
-  FTexture.Generate();
-  glBindTexture(GL_TEXTURE_2D, FTexture.Name());
-  GlobalSystem->LoadTexture("Data\\Ball.bmp");
-  Reset();
-  FillMesh(*FMesh, CurrentModelDetail(), FRadius);
-  FMesh->Upload();
-}
-
-TBall::TBall(TPhysicsOnly) { Reset(); }
-
-TBall::~TBall() = default;
+TBall::TBall(TPlayfield &Field) : FField(&Field) { Reset(); }
 
 void TBall::Reset() {
   FRally = 0;
   FFastestReturn = 0;
   FRadius = 1.0f;
   FSpin = Vec3Make(0.0006f, 0.0012f, 0);
-  const int32_t Level = Playfield().Level();
+  const int32_t Level = FField->Level();
   FVelocity = Vec3Make(0, 0, -0.02f * std::pow(1.25f, static_cast<float>(Level - 1)));
   FPosition = Vec3Make(0, 0, 0);
   FOrientation = Mat4Identity();
@@ -97,7 +78,7 @@ void TBall::Move(float DeltaTime) {
       Vz = Vz + g * (0.02f - Vz);
   }
 
-  TPlayfield &Field = Playfield();
+  TPlayfield &Field = *FField;
   if (Field.RoundState() == 0) {
     const float HalfLength = Field.Walls().FHalfLength;
     if (FPosition.z + FRadius > HalfLength)
@@ -123,7 +104,7 @@ void TBall::DetectCollision(TDetectionInfo &Info) {
     return;
   }
 
-  TPlayfield &Field = Playfield();
+  TPlayfield &Field = *FField;
   const TWall &Wall = Field.Walls();
   const float Reach = Wall.FRadius - FRadius;
   float T = Info.Time;
@@ -202,7 +183,7 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
 }
 
 void TBall::Escape(TDetectionInfo &Info) {
-  TPlayfield &Field = Playfield();
+  TPlayfield &Field = *FField;
   // The paddle that may hold the ball: the one it reaches deepest into, if within a sample.
   TPaddle *Holder = nullptr;
   float Deepest = 0;
@@ -301,9 +282,9 @@ void TBall::Answer(TDetectionInfo &Info, float Time, TBallSurface Surface, const
   Record();
   Info.Time = Time;
   if (Surface == TBallSurface::Wall)
-    Info.OnCollision = [this](TSystem *, TDetectionInfo &Hit) { OnHit(TBallSurface::Wall, "Data\\CollisionWall.mp3", Hit); };
+    Info.OnCollision = [this](TDetectionInfo &Hit) { OnHit(TBallSurface::Wall, "Data\\CollisionWall.mp3", Hit); };
   else
-    Info.OnCollision = [this, Surface](TSystem *, TDetectionInfo &Hit) {
+    Info.OnCollision = [this, Surface](TDetectionInfo &Hit) {
       OnHit(Surface, "Data\\CollisionPaddle.mp3", Hit);
     };
 }
@@ -323,7 +304,7 @@ void TBall::OnHit(TBallSurface Surface, const char *SoundFile, TDetectionInfo &I
   if (Surface != TBallSurface::Wall) ++FRally;
   if (Surface == TBallSurface::NearPaddle) FFastestReturn = std::max(FFastestReturn, Vec3Length(FVelocity));
 
-  TPlayfield &Field = Playfield();
+  TPlayfield &Field = *FField;
   Field.PlaySound(SoundFile);
   RandomizePaddleErrors();
   const TBallCollisionInfo *Contact = Info.CollisionInfo.get();
@@ -331,62 +312,29 @@ void TBall::OnHit(TBallSurface Surface, const char *SoundFile, TDetectionInfo &I
   Field.EmitParticles(Contact->Normal, Contact->Position);
 }
 
-void TBall::OnPaddleHit(TSystem *, TDetectionInfo &Info) {
+void TBall::OnPaddleHit(TDetectionInfo &Info) {
   // The paddle at the end of the tube where the contact is.
   const TBallCollisionInfo *Contact = Info.CollisionInfo.get();
   const bool Near = Contact == nullptr || Contact->Position.z < 0;
   OnHit(Near ? TBallSurface::NearPaddle : TBallSurface::FarPaddle, "Data\\CollisionPaddle.mp3", Info);
 }
 
-void TBall::OnWallHit(TSystem *, TDetectionInfo &Info) { OnHit(TBallSurface::Wall, "Data\\CollisionWall.mp3", Info); }
+void TBall::OnWallHit(TDetectionInfo &Info) { OnHit(TBallSurface::Wall, "Data\\CollisionWall.mp3", Info); }
 
 void TBall::RandomizePaddleErrors() {
-  TPlayfield &Field = Playfield();
+  TPlayfield &Field = *FField;
   const float A = Field.ErrorSpreadA();
   const float B = Field.ErrorSpreadB();
   for (int i = 0; i < 2; ++i) {
     TPaddle &Pad = Field.Paddle(i);
-    for (int k = 0; k < 3; ++k) Pad.FVelocityError[k] = static_cast<float>(RandomGaussian(1, A));
-    for (int k = 0; k < 3; ++k) Pad.FPositionError[k] = static_cast<float>(RandomGaussian(1, B));
+    for (int k = 0; k < 3; ++k) Pad.FVelocityError[k] = static_cast<float>(Field.Random().Gaussian(1, A));
+    for (int k = 0; k < 3; ++k) Pad.FPositionError[k] = static_cast<float>(Field.Random().Gaussian(1, B));
   }
 }
 
-void TBall::FillMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius) {
-  const int S = BallSlices[Detail];
-  const int K = BallStacks[Detail];
-  Mesh.Clear();
-  Mesh.FVertices.SetCount((K + 1) * (S + 1));
-  for (int j = 0; j <= K; ++j) {
-    const float Phi = static_cast<float>(j) * Pi / static_cast<float>(K);
-    for (int b = 0; b <= S; ++b) {
-      const float Theta = static_cast<float>(b) * 2 * Pi / static_cast<float>(S);
-      const TVector3 Normal = Vec3Make(std::sin(Phi) * std::cos(Theta), std::sin(Phi) * std::sin(Theta), std::cos(Phi));
-      TMeshVertex &V = Mesh.FVertices.Vertices[(S + 1) * j + b];
-      V.Normal = Normal;
-      V.Position = Vec3Scale(Normal, Radius);
-      V.TexCoord = Vec2Make(static_cast<float>(b) / S, 1.0f - static_cast<float>(j) / K);
-      Mesh.FVertices.Flags[(S + 1) * j + b] = 1;
-    }
-  }
-  auto v = [S](int j, int b) { return (S + 1) * j + b; };
-  Mesh.FTriangles.SetCapacity(2 * S * (K - 1));
-  for (int b = 0; b < S; ++b) {
-    Mesh.AddTriangle(v(0, b), v(1, b), v(1, b + 1));
-    Mesh.AddTriangle(v(K, b), v(K - 1, b + 1), v(K - 1, b));
-  }
-  for (int j = 1; j <= K - 2; ++j)
-    for (int b = 0; b < S; ++b) {
-      Mesh.AddTriangle(v(j, b), v(j + 1, b + 1), v(j, b + 1));
-      Mesh.AddTriangle(v(j, b), v(j + 1, b), v(j + 1, b + 1));
-    }
-}
-
-void TBall::Render() {
-  glColor3f(1, 1, 1);
-  glBindTexture(GL_TEXTURE_2D, FTexture.Name());
-  glPushMatrix();
-  glTranslatef(FPosition.x, FPosition.y, FPosition.z);
-  glMultMatrixf(FOrientation.data());
-  FMesh->Render();
-  glPopMatrix();
+uint64_t TBall::Hash(uint64_t Hash) const {
+  Hash = FnvFold(Hash, FPosition, FRadius, FVelocity, FSpin, FOrientation, FDistanceTravelled, FContacts, FRally,
+                 FFastestReturn, FVelocityAtDetection);
+  return FnvFold(Hash, FInstant.SinceContact, FInstant.Contacts, FInstant.Answered, FInstant.VelocityBefore,
+                 FInstant.Escaped, FInstant.ClearingTime);
 }

@@ -1,49 +1,42 @@
-// The ball: a textured sphere of radius 1 flying along the arena tube with a velocity and a
+// The ball: a sphere of radius 1 flying along the arena tube with a velocity and a
 // spin. Collisions are found ahead of time once per sub-step (against the wall by stepping
 // along the path one millisecond at a time, against each paddle's faces exactly and its
 // rounded rim by stepping). A bounce reverses the normal part of the velocity without loss
 // and applies sliding friction that trades linear speed for spin as for a solid sphere.
 //
-// Units: world units, milliseconds of game time, world units per ms, radians. Main thread.
+// A plain value of the world (World.h): copying it copies the ball, and the world it belongs
+// to gives it its playfield (Rebind) whenever the world is copied.
+//
+// Units: world units, milliseconds of game time, world units per ms, radians.
 #pragma once
-
-#include <array>
 
 #include <cstdint>
 #include <limits>
 
-#include "engine/Geometry.h"
-#include "engine/KeltoEngine.h"
-#include "options/KeltoOptions.h"
-#include "world/Sweeps.h"
+#include "sim/Detection.h"
+#include "sim/Geometry.h"
+#include "sim/Playfield.h"
+#include "sim/Sweeps.h"
 
 class TPaddle;
-class TSystem;
-
-inline constexpr std::array<int, 4> BallSlices = {8, 16, 32, 128};  // around the z axis
-inline constexpr std::array<int, 4> BallStacks = {4, 8, 16, 64};    // pole to pole
 
 // The surfaces the ball meets, one bit each. A contact plays its sound, throws its sparks and
 // redraws the computer's aim once a surface and instant.
 enum class TBallSurface : uint8_t { Wall = 1, NearPaddle = 2, FarPaddle = 4 };
 
-class TBall : public T3DObject {
+class TBall {
  public:
-  // Loads "Data\Ball.bmp", resets and builds the sphere; needs a current OpenGL context.
-  // A texture name of 0 raises EInvalidOperation "Failed to create texture".
-  TBall();
-  // Physics only: no texture, no mesh, no OpenGL. Resets from the playfield's level.
-  struct TPhysicsOnly {};
-  explicit TBall(TPhysicsOnly);
-  ~TBall() override;
+  // Resets from the playfield's level. Field is kept, not owned.
+  explicit TBall(TPlayfield &Field);
+  // The playfield this ball now belongs to (its world was copied).
+  void Rebind(TPlayfield &Field) { FField = &Field; }
 
   // At the origin, heading for the player at 0.02 * 1.25^(Level - 1) units per ms.
-  void Reset() override;
+  void Reset();
   // Wall first, then paddle 0, then paddle 1; keeps the earliest contact in Info.
-  void DetectCollision(TDetectionInfo &Info) override;
-  void Move(float DeltaTime) override;
-  void Control(float DeltaTime) override {}
-  void Render() override;
+  void DetectCollision(TDetectionInfo &Info);
+  void Move(float DeltaTime);
+  void Control(float DeltaTime) {}
 
   // Exact face test, then the stepping rim test, against one paddle.
   // A ball already inside the paddle (by more than rounding) is not tested: unless it
@@ -62,19 +55,20 @@ class TBall : public T3DObject {
   // for both paddles, sparks (Info must carry the ball's collision info), unless the same
   // surface already answered at this instant. OnPaddleHit's paddle is the one at the end of
   // the tube where the contact is.
-  void OnPaddleHit(TSystem *System, TDetectionInfo &Info);
-  void OnWallHit(TSystem *System, TDetectionInfo &Info);
+  void OnPaddleHit(TDetectionInfo &Info);
+  void OnWallHit(TDetectionInfo &Info);
 
-  // Redraws both paddles' error factors (paddle 0 first; velocity then position; x, y, z).
-  static void RandomizePaddleErrors();
+  // Redraws both paddles' error factors from the playfield's generator (paddle 0 first;
+  // velocity then position; x, y, z).
+  void RandomizePaddleErrors();
 
-  // Fills a latitude-longitude sphere: (K+1)(S+1) vertices, 2S(K-1) triangles.
-  static void FillMesh(TTriangleMesh &Mesh, TModelDetail Detail, float Radius);
+  // Folds every field of the ball's state into Hash (FNV-1a, 64 bit).
+  uint64_t Hash(uint64_t Hash) const;
 
+  TVector3 FPosition{};  // the centre, world coordinates
   float FRadius = 1.0f;
   TVector3 FVelocity{};  // units per ms
   TVector3 FSpin{};      // angular velocity times FRadius: surface speed, units per ms
-  TGLTexture FTexture;
   TMatrix4 FOrientation = Mat4Identity();  // the turn accumulated from the spin
 
   // Path length the ball has flown since it was made, units.
@@ -111,6 +105,7 @@ class TBall : public T3DObject {
   void Answer(TDetectionInfo &Info, float Time, TBallSurface Surface, const TRecord &Record);
   void OnHit(TBallSurface Surface, const char *SoundFile, TDetectionInfo &Info);
 
+  TPlayfield *FField;  // not owned
   TInstant FInstant;
   TVector3 FVelocityAtDetection{};  // the velocity the latest detection saw
 };
