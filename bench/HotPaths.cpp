@@ -20,7 +20,10 @@
 #include "sim/Paddle.h"
 #include "world/ParticleSystems.h"
 #include "sim/Playfield.h"
+#include "sim/World.h"
 #include "world/Walls.h"
+#include "world/BallView.h"
+#include "world/PaddleView.h"
 
 namespace {
 
@@ -29,15 +32,13 @@ namespace {
 class TBenchField : public TPlayfield {
  public:
   TBenchField() {
-    SetPlayfield(this);
-    FWall = std::make_unique<TWall>(TWall::TPhysicsOnly{});
-    FBall = std::make_unique<TBall>(TBall::TPhysicsOnly{});
+    FWall = std::make_unique<TWall>();
+    FBall = std::make_unique<TBall>(*this);
     for (int I = 0; I < 2; ++I) {
-      FPaddles[I] = std::make_unique<TPaddle>(I, TPaddle::TPhysicsOnly{});
+      FPaddles[I] = std::make_unique<TPaddle>(I, *this);
       FPaddles[I]->ComputerControlled = true;
     }
   }
-  ~TBenchField() override { SetPlayfield(nullptr); }
   TBenchField(const TBenchField &) = delete;
   TBenchField &operator=(const TBenchField &) = delete;
 
@@ -48,11 +49,12 @@ class TBenchField : public TPlayfield {
   int32_t Level() override { return 1; }
   float ErrorSpreadA() override { return 0.6f; }
   float ErrorSpreadB() override { return 0.4f; }
+  TRandom &Random() override { return FRandom; }
   void RoundWon() override {}
   void RoundLost() override {}
   void PlaySound(const std::string &FileName) override {}
   void EmitParticles(const TVector3 &Normal, const TVector3 &Position) override {}
-  TVector3 LightPosition(int Index) override {
+  TVector3 LightPosition(int Index) {
     return PlacedLightPosition(Index, FPaddles[0]->FPosition.z, FPaddles[1]->FPosition.z, FWall->FRadius);
   }
 
@@ -69,6 +71,7 @@ class TBenchField : public TPlayfield {
   std::unique_ptr<TWall> FWall;
   std::unique_ptr<TBall> FBall;
   std::array<std::unique_ptr<TPaddle>, 2> FPaddles;
+  TRandom FRandom;
 };
 
 // The ball's collision search for one sub-step of range(0) ms (the wall and the paddle
@@ -143,23 +146,23 @@ void FillMeshBenchmark(benchmark::State &State, Fill FillMesh, bool KeepsAdjacen
 
 void BM_FillBallMesh(benchmark::State &State) {
   FillMeshBenchmark(
-      State, [](TTriangleMesh &Mesh, TModelDetail Detail) { TBall::FillMesh(Mesh, Detail, 1.0f); }, true);
+      State, [](TTriangleMesh &Mesh, TModelDetail Detail) { TBallView::FillMesh(Mesh, Detail, 1.0f); }, true);
 }
 void BM_FillNearPaddleMesh(benchmark::State &State) {
   FillMeshBenchmark(State,
-                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TPaddle::FillMesh(Mesh, 0, Detail, 2.0f, 0.3f); });
+                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TPaddleView::FillMesh(Mesh, 0, Detail, 2.0f, 0.3f); });
 }
 void BM_FillFarPaddleMesh(benchmark::State &State) {
   FillMeshBenchmark(State,
-                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TPaddle::FillMesh(Mesh, 1, Detail, 2.0f, 0.3f); });
+                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TPaddleView::FillMesh(Mesh, 1, Detail, 2.0f, 0.3f); });
 }
 void BM_FillTubeMesh(benchmark::State &State) {
   FillMeshBenchmark(State,
-                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TWall::FillTubeMesh(Mesh, Detail, 10.0f, 13.0f); });
+                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TWallView::FillTubeMesh(Mesh, Detail, 10.0f, 13.0f); });
 }
 void BM_FillRingMesh(benchmark::State &State) {
   FillMeshBenchmark(State,
-                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TWall::FillRingMesh(Mesh, Detail, 10.0f, 13.0f); });
+                    [](TTriangleMesh &Mesh, TModelDetail Detail) { TWallView::FillRingMesh(Mesh, Detail, 10.0f, 13.0f); });
 }
 BENCHMARK(BM_FillBallMesh)->ArgName("detail")->Arg(mdNormal)->Arg(mdVeryHigh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillNearPaddleMesh)->ArgName("detail")->Arg(mdNormal)->Arg(mdVeryHigh)->Unit(benchmark::kMicrosecond);
@@ -174,7 +177,7 @@ void BM_FindSilhouette(benchmark::State &State) {
   TBenchField Field;
   Field.PlaceBall(-4);
   TTriangleMesh Mesh;
-  TBall::FillMesh(Mesh, static_cast<TModelDetail>(State.range(0)), 1.0f);
+  TBallView::FillMesh(Mesh, static_cast<TModelDetail>(State.range(0)), 1.0f);
   const TBall &Ball = Field.Ball();
   const TVector3 LightPos = Field.LightPosition(4);
   std::vector<TEdgeIndices> Silhouette;
@@ -214,6 +217,24 @@ void BM_EmitParticles(benchmark::State &State) {
   }
 }
 BENCHMARK(BM_EmitParticles)->ArgName("sparks")->Arg(100)->UseManualTime();
+
+// What --check does with a point: the world alone (no window, driver or sound) stepping
+// frames of 16 ms. The counter game_s_per_s is game time simulated a second of real time on
+// one core; the demo plays both ends at the level given.
+void BM_WorldFramesAlone(benchmark::State &State) {
+  TWorld World;
+  World.SetLevel(static_cast<int32_t>(State.range(0)));
+  World.Restart(true);
+  TFrameInput Input;
+  Input.DeltaTime = 16;
+  double GameMs = 0;
+  for (auto _ : State) {
+    World.Frame(Input);
+    GameMs += Input.DeltaTime;
+  }
+  State.counters["game_s_per_s"] = benchmark::Counter(GameMs / 1000, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WorldFramesAlone)->ArgName("level")->Arg(1)->Arg(30)->Arg(60)->Arg(99);
 
 }  // namespace
 

@@ -202,7 +202,7 @@ TFrameRate RunNullFrames(TKeltoScreen &Screen, const TBenchSettings &Settings) {
 // least this much: its wall with the light map covers most of the view, and the menu's tint
 // (or the paddles, sparks and flares) blends over it.
 TFrameRate RunFloorFrames(TKeltoScreen &Screen, const TBenchSettings &Settings) {
-  const TWall &Wall = *GlobalSystem->Walls;
+  const TWallView &Wall = *GlobalSystem->WallView;
   // Corners of a square beyond the view at eye depth -1, and the wall texture's repeats.
   static constexpr float Corner[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
   constexpr float RepeatsAcross = 4, RepeatsUp = 3;

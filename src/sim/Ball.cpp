@@ -333,8 +333,10 @@ void TBall::RandomizePaddleErrors() {
 }
 
 uint64_t TBall::Hash(uint64_t Hash) const {
-  Hash = FnvFold(Hash, FPosition, FRadius, FVelocity, FSpin, FOrientation, FDistanceTravelled, FContacts, FRally,
-                 FFastestReturn, FVelocityAtDetection);
+  // FDistanceTravelled and FContacts count since the ball was made, across points: they are
+  // the long checks' observations, never read by play, and a replay starts them elsewhere.
+  Hash = FnvFold(Hash, FPosition, FRadius, FVelocity, FSpin, FOrientation, FRally, FFastestReturn,
+                 FVelocityAtDetection);
   return FnvFold(Hash, FInstant.SinceContact, FInstant.Contacts, FInstant.Answered, FInstant.VelocityBefore,
                  FInstant.Escaped, FInstant.ClearingTime);
 }

@@ -62,7 +62,8 @@ class TBall {
   // velocity then position; x, y, z).
   void RandomizePaddleErrors();
 
-  // Folds every field of the ball's state into Hash (FNV-1a, 64 bit).
+  // Folds every field of the ball's state into Hash (FNV-1a, 64 bit), but for the counters
+  // since the ball was made (FDistanceTravelled, FContacts), which play never reads.
   uint64_t Hash(uint64_t Hash) const;
 
   TVector3 FPosition{};  // the centre, world coordinates

@@ -96,6 +96,8 @@ void TPaddle::Control(float DeltaTime) {
 }
 
 uint64_t TPaddle::Hash(uint64_t Hash) const {
+  // FAngle, the puck's turn as it is drawn, is never reset and never read by play: a replay
+  // starts it elsewhere.
   return FnvFold(Hash, FPosition, FFriction, FHalfThickness, FRadius, FVelocity, FIndex, ComputerControlled,
-                 FAngularSpeed, FAngle, FVelocityError, FPositionError);
+                 FAngularSpeed, FVelocityError, FPositionError);
 }

@@ -36,7 +36,8 @@ class TPaddle {
   // The computer's aim; stops both paddles once the point is over.
   void Control(float DeltaTime);
 
-  // Folds every field of the paddle's state into Hash (FNV-1a, 64 bit).
+  // Folds every field of the paddle's state into Hash (FNV-1a, 64 bit), but for the drawn
+  // turn FAngle, which play never reads.
   uint64_t Hash(uint64_t Hash) const;
 
   TVector3 FPosition{};  // the centre, world coordinates

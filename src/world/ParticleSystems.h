@@ -97,6 +97,8 @@ class TParticleSystem {
   void SetEnergyLoss(float Value) { FEnergyLoss = Value; }
   const TParticleList &Particles() const { return FParticles; }
   TParticleList &Particles() { return FParticles; }
+  // The sparks' own generator (0 at start).
+  TRandom &Random() { return FRandom; }
   // Bursts asked for since the system was made (a full pool may have thrown fewer sparks).
   int64_t Bursts() const { return FBursts; }
 

@@ -100,7 +100,11 @@ void TSystem::AdvanceShown(float Time) {
   Messages->Update(Time * 0.0005f);
 }
 
-void TSystem::FrameSimulated() { FLastFrameState = CurrentState(); }
+void TSystem::FrameSimulated() {
+  FLastFrameState = CurrentState();
+  // The frame's own changes (a point's score, a decided level) replay by themselves.
+  if (FRecording) FRecording->LastSettings = CurrentSettings();
+}
 
 void TSystem::PointEnding(bool Demo) {
   if (FPlayback != nullptr && !FStartingReplay) {

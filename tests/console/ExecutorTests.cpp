@@ -1,5 +1,5 @@
 #include "console/ConsoleMessages.h"
-#include "platform/Exceptions.h"
+#include "sim/Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -335,7 +335,7 @@ TEST(BasicSystem, OwnsACameraAndKeepsTheCallback) {
   TBasicSystem System(&Callback);
   EXPECT_EQ(System.Callback, &Callback);
   ASSERT_NE(System.Camera, nullptr);
-  EXPECT_EQ(System.World.Camera.Back.z, 1);
+  EXPECT_EQ(System.Camera->Back.z, 1);
   for (float F : System.ProjectionMatrix) EXPECT_EQ(F, 0);
   for (float F : System.ViewMatrix) EXPECT_EQ(F, 0);
   EXPECT_EQ(System.ClassName(), "TBasicSystem");

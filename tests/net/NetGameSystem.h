@@ -18,6 +18,7 @@
 #include "sim/NewGeometry.h"
 #include "net/NetSession.h"
 #include "options/KeltoOptions.h"
+#include "world/KeltoExecutor.h"
 #include "replay/FrameInput.h"
 #include "replay/ReplayFile.h"
 #include "shell/WorldLockstep.h"
@@ -71,9 +72,14 @@ class TSystemSimulation : public TLockstepSimulation {
   static constexpr bool HoldsServe = true;
   // What a person at either end sees.
   bool PointOver() const { return !FSystem->PointRunning(); }
-  TVector3 BallPosition() const { return FSystem->Ball->FPosition; }
-  TVector3 PaddlePosition(int Paddle) const { return FSystem->Paddles[Paddle == 0 ? 0 : 1]->FPosition; }
+  TVector3 BallPosition() const { return FSystem->World.Ball.FPosition; }
+  TVector3 PaddlePosition(int Paddle) const { return FSystem->World.Paddles[Paddle == 0 ? 0 : 1].FPosition; }
   const TSystem &System() const { return *FSystem; }
+  // A line typed at this side's console.
+  void Console(const std::string &Line) {
+    TInstalled In(*this);
+    FSystem->Executor->ExecuteLine(Line);
+  }
 
   uint32_t Ticks = 0;
   int32_t Score[2] = {0, 0};  // points of the match won at the near and the far end

@@ -11,6 +11,8 @@
 // with KELTO_NET_SEED=N for other relay draws, hands and world.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -155,6 +157,40 @@ TEST(NetSession, TwoGameSystemsThroughAPoorNetworkStayInStep) {
     FAIL() << "no OpenGL context for the game systems: " << E.what();
   }
   PlayThroughAPoorNetwork<TSystemSimulation>(0.5);
+}
+
+// Two sides of a match whose players set everything the console offers differently before it
+// (sparks, the camera's mode, the time factor, a level's spreads kept by a new game): stepped
+// with the same inputs for ten game minutes, people's hands on both paddles and serves now and
+// then, so that the demo takes over between many points, their worlds stay equal, tick by tick.
+TEST(NetSession, WhatEitherSideDidBeforeTheMatchNeverPartsTheWorlds) {
+  static const std::string Config = (std::filesystem::temp_directory_path() / "kelto-net-test-config").string();
+  setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  THiddenGLContext Context;
+  TSystemSimulation A, B;
+  for (const char *Line : {"NewParticles 50", "AutoMoveCamera False", "EnergyLoss 0.9", "ParticleMeanVelocity 0.01"})
+    A.Console(Line);
+  for (const char *Line : {"TimeFactor 3", "Level 9", "NewParticles 1000", "EnergyMean 90"}) B.Console(Line);
+  A.Begin(4, 2718281);
+  B.Begin(4, 2718281);
+  THands Near(0, 11), Far(1, 13);
+  std::mt19937 Late(17);
+  uint32_t Equal = 0;
+  for (uint32_t Tick = 0; Tick < 60000; ++Tick) {  // ten game minutes of 10 ms ticks
+    std::array<TTickInput, 2> Inputs{Near.Steer(A), Far.Steer(A)};
+    // Serves come late or not at all, so that the demo plays between points.
+    for (TTickInput &Input : Inputs)
+      if ((Input.Flags & NetInputServe) != 0 && std::uniform_int_distribution<int>(0, 9)(Late) != 0)
+        Input.Flags &= static_cast<uint8_t>(~NetInputServe);
+    A.Step(Inputs);
+    B.Step(Inputs);
+    ASSERT_EQ(A.Checksum(), B.Checksum()) << "tick " << Tick;
+    ++Equal;
+  }
+  EXPECT_EQ(Equal, 60000u);
+  EXPECT_GT(A.DemoTicks, 1000u) << "the demo took over between points";
+  EXPECT_GT(A.Score[0] + A.Score[1], 10);
 }
 
 // Between points of a match nobody steers: once the last point's ball has flown out of range

@@ -29,6 +29,8 @@
 #include "sim/Ball.h"
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
+#include "world/PaddleView.h"
+#include "world/BallView.h"
 #include "world/Lights.h"
 #include "world/OutputMessages.h"
 #include "sim/Paddle.h"
@@ -197,20 +199,21 @@ class PictureTestBase : public ::testing::Test {
       System = std::make_unique<TSystem>(Callback.get());
       SetOptionsConsole(nullptr);  // no window to rebuild here
       Built = Settings;
-      TTriangleMesh *const Meshes[] = {System->World.Wall.FTubeMesh.get(), System->World.Wall.FRingMesh.get(),
-                                       System->World.Ball.FMesh.get(), System->World.Paddles[0].FMesh.get(),
-                                       System->World.Paddles[1].FMesh.get()};
+      TTriangleMesh *const Meshes[] = {System->WallView->FTubeMesh.get(), System->WallView->FRingMesh.get(),
+                                       System->BallView->FMesh.get(), System->PaddleViews[0]->FMesh.get(),
+                                       System->PaddleViews[1]->FMesh.get()};
       if (Settings.DisplayLists) {
         // Cleared until the next system reads the context's extensions again. Only the
         // ball keeps its arrays: the others are filled again as their constructors do.
         kgl::BufferObjects = false;
-        System->World.Wall.BuildMeshes();
+        System->WallView->BuildMeshes();
         for (int I = 0; I < 2; ++I) {
-          TPaddle &Paddle = System->World.Paddles[I];
-          TPaddle::FillMesh(*Paddle.FMesh, I, Settings.Detail, Paddle.FRadius, Paddle.FHalfThickness);
-          Paddle.FMesh->Upload();
+          const TPaddle &Paddle = System->World.Paddles[I];
+          TTriangleMesh &Mesh = *System->PaddleViews[I]->FMesh;
+          TPaddleView::FillMesh(Mesh, I, Settings.Detail, Paddle.FRadius, Paddle.FHalfThickness);
+          Mesh.Upload();
         }
-        System->World.Ball.FMesh->Upload();
+        System->BallView->FMesh->Upload();
       }
       for (TTriangleMesh *Mesh : Meshes) {
         EXPECT_EQ(Mesh->FDisplayList != 0, Settings.DisplayLists);
@@ -256,7 +259,7 @@ class PictureTestBase : public ::testing::Test {
   }
 
   static void Burst(TSystem &S) {
-    RandSeed = 20261214;
+    S.Particles->Random().Seed = 20261214;
     S.Particles->EmitParticles(Vec3Make(0, 1, 0), Vec3Make(2.0f, -5.0f, -11.5f));
     S.Particles->Move(40);
   }
@@ -440,9 +443,9 @@ TEST_F(PictureEffects, BackgroundCutToItsBoxesDrawsTheSameFrame) {
     S.World.Camera.GetViewMatrix(S.ViewMatrix);
     glLoadMatrixf(S.ViewMatrix.data());
     glColor3f(1, 1, 1);  // the tube takes the current colour
-    S.World.Wall.Render();
+    S.WallView->Render(S.World.Ball, *S.Lights);
     std::vector<TWindowBox> Boxes;
-    const bool Bounded = BackgroundBoxes(*S.Walls, *S.Camera, Boxes);
+    const bool Bounded = BackgroundBoxes(S.World.Wall, S.World.Camera, Boxes);
     EXPECT_EQ(Bounded, View.Cut);
     size_t Area = 0;
     if (Cut && Bounded) {

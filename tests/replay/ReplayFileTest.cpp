@@ -22,11 +22,13 @@ TReplay SampleReplay() {
   R.Seed = 0xDEADBEEF;
   R.Settings.Level = 12;
   R.Settings.Wins = 3;
-  R.View.Projection[0] = 1.8f;
+  R.Settings.ErrorSpreadA = 0.25f;  // a new game keeps the last level's spreads
   for (int i = 0; i < 5; ++i) {
     TReplayRecord F;
     F.Input.DeltaTime = 16.5f + static_cast<float>(i);
     if (i % 2 == 0) F.Input.Paddles[0] = {true, 0.015f, -0.0075f};  // a paddle not steered carries no velocity
+    if (i == 3) F.Input.CameraMoves = CameraMoveForward | CameraMoveYawRight;
+    if (i == 4) F.Input.Serve = true;
     R.Records.push_back(F);
     ++R.FrameCount;
   }
@@ -34,10 +36,6 @@ TReplay SampleReplay() {
   S.Kind = TReplayRecord::TKind::Settings;
   S.Settings.TimeFactor = 2.5f;
   R.Records.insert(R.Records.begin() + 2, S);
-  TReplayRecord V;
-  V.Kind = TReplayRecord::TKind::View;
-  V.View.Camera[2] = -27.27f;
-  R.Records.insert(R.Records.begin() + 4, V);
   R.Checksum = 0x0123456789ABCDEFull;
   return R;
 }
@@ -81,7 +79,7 @@ TEST(FrameInput, EncodingsReadBackAndHaveTheirSize) {
       EXPECT_EQ(At, 0u);
     }
   }
-  const uint8_t UnknownFlag[] = {0x04, 0, 0, 0, 0};
+  const uint8_t UnknownFlag[] = {0x10, 0, 0, 0, 0};
   size_t At = 0;
   TFrameInput Read;
   EXPECT_FALSE(ReadFrameInput(UnknownFlag, sizeof UnknownFlag, At, Read));
@@ -105,7 +103,6 @@ TEST(ReplayFile, WrittenReplayReadsBackTheSame) {
   EXPECT_EQ(Read.RecordedAt, R.RecordedAt);
   EXPECT_EQ(Read.Seed, R.Seed);
   EXPECT_TRUE(Read.Settings.SameAs(R.Settings));
-  EXPECT_TRUE(Read.View.SameAs(R.View));
   EXPECT_EQ(Read.FrameCount, 5u);
   EXPECT_EQ(Read.Checksum, R.Checksum);
   ASSERT_EQ(Read.Records.size(), R.Records.size());
@@ -113,7 +110,6 @@ TEST(ReplayFile, WrittenReplayReadsBackTheSame) {
     EXPECT_EQ(Read.Records[i].Kind, R.Records[i].Kind);
     EXPECT_EQ(Read.Records[i].Input, R.Records[i].Input);
     EXPECT_TRUE(Read.Records[i].Settings.SameAs(R.Records[i].Settings));
-    EXPECT_TRUE(Read.Records[i].View.SameAs(R.Records[i].View));
   }
   EXPECT_EQ(EncodeReplay(Read), File);
 }
@@ -123,7 +119,7 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
   TReplay Other = SampleReplay();
   Other.GameVersion = "1.0.2";
   std::vector<uint8_t> NewerFormat = Good;
-  NewerFormat[8] = 2;
+  NewerFormat[8] = ReplayFormatVersion + 1;
   std::vector<uint8_t> Flipped = Good;
   Flipped[Flipped.size() / 2] ^= 0x10;
   std::vector<uint8_t> Trailing = Good;
@@ -144,8 +140,8 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
       {"empty", {}, "not a Kelto3D replay"},
       {"text", std::vector<uint8_t>(Text.begin(), Text.end()), "not a Kelto3D replay"},
       {"the magic alone", std::vector<uint8_t>(Good.begin(), Good.begin() + 8), "the replay is truncated"},
-      {"another game version", EncodeReplay(Other), "a replay of Kelto3D 1.0.2 (format 1); this Kelto3D 1.0.1 cannot play it"},
-      {"a newer format", NewerFormat, "a replay of Kelto3D 1.0.1 (format 2); this Kelto3D 1.0.1 cannot play it"},
+      {"another game version", EncodeReplay(Other), "a replay of Kelto3D 1.0.2 (format 2); this Kelto3D 1.0.1 cannot play it"},
+      {"a newer format", NewerFormat, "a replay of Kelto3D 1.0.1 (format 3); this Kelto3D 1.0.1 cannot play it"},
       {"one byte changed", Flipped, "the replay is damaged"},
       {"a byte after its end", Trailing, "the replay is damaged: bytes after its end"},
       {"too large", std::vector<uint8_t>(MaxReplayBytes + 1, 'K'), "the file is too large to be a replay"},

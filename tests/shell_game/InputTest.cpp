@@ -31,6 +31,12 @@
 
 namespace {
 
+// The keys of one frame as the frame takes them: its input record, then the world steered by it.
+void SteerFrame(TKeltoScreen &Screen) {
+  Screen.ProcessKeys();
+  GlobalSystem->ApplySteering(Screen.FrameInput);
+}
+
 namespace fs = std::filesystem;
 
 constexpr float Steer = TKeltoScreen::SteerSpeed;
@@ -145,7 +151,7 @@ TEST_F(InputTest, MouseMotionSteersThePaddleWithinTheKeysSpeed) {
     GlobalControls->SetMouseSensitivity(C.Sensitivity);
     PushMouseMotion(C.Dx, C.Dy);
     Pump();
-    Screen->ProcessKeys();
+    SteerFrame(*Screen);
     const TVector3 V = S().World.Paddles[0].FVelocity;
     EXPECT_NEAR(V.x, C.Velocity.x, 1e-6) << C.Dx << "," << C.Dy;
     EXPECT_NEAR(V.y, C.Velocity.y, 1e-6) << C.Dx << "," << C.Dy;
@@ -153,7 +159,7 @@ TEST_F(InputTest, MouseMotionSteersThePaddleWithinTheKeysSpeed) {
   }
   // ... and the paddle catches up over the next frames: 1.5 units at 0.15 units a frame.
   for (int Frame = 1; Frame <= 10; ++Frame) {
-    Screen->ProcessKeys();
+    SteerFrame(*Screen);
     const float Want = Frame < 10 ? -Steer : 0;
     EXPECT_NEAR(S().World.Paddles[0].FVelocity.x, Want, 1e-5) << "frame " << Frame;
     EXPECT_NEAR(S().World.Paddles[0].FVelocity.y, Want, 1e-5) << "frame " << Frame;
@@ -166,7 +172,7 @@ TEST_F(InputTest, MouseAndKeysTogetherKeepTheKeysLimit) {
   PushMouseMotion(0, -2);  // up: -0.006 in x
   Pump();
   Screen->Keys[VK_LEFT] = true;
-  Screen->ProcessKeys();
+  SteerFrame(*Screen);
   Screen->Keys[VK_LEFT] = false;
   EXPECT_NEAR(S().World.Paddles[0].FVelocity.x, -0.006f, 1e-6);
   EXPECT_EQ(S().World.Paddles[0].FVelocity.y, Steer);
@@ -212,7 +218,7 @@ TEST_F(InputTest, MotionWhileReleasedDoesNotSteerLater) {
   Pump();
   S().MenuShown = false;
   Screen->UpdateMouseCapture();
-  Screen->ProcessKeys();
+  SteerFrame(*Screen);
   EXPECT_EQ(S().World.Paddles[0].FVelocity.x, 0);
   EXPECT_EQ(S().World.Paddles[0].FVelocity.y, 0);
 }
@@ -420,7 +426,7 @@ TEST_F(GamepadTest, StickSteersWithADeadZoneAndAnalogueScaling) {
   for (const Case &C : Cases) {
     Axis(SDL_CONTROLLER_AXIS_LEFTX, C.X);
     Axis(SDL_CONTROLLER_AXIS_LEFTY, C.Y);
-    Screen->ProcessKeys();
+    SteerFrame(*Screen);
     const TVector3 V = S().World.Paddles[0].FVelocity;
     EXPECT_NEAR(V.x, C.Velocity.x, 1e-4) << C.X << "," << C.Y;
     EXPECT_NEAR(V.y, C.Velocity.y, 1e-4) << C.X << "," << C.Y;
@@ -432,7 +438,7 @@ TEST_F(GamepadTest, DPadSteersLikeTheCursorKeys) {
   SDL_JoystickSetVirtualButton(Joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
   SDL_JoystickSetVirtualButton(Joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_PRESSED);
   Pump();
-  Screen->ProcessKeys();
+  SteerFrame(*Screen);
   EXPECT_EQ(S().World.Paddles[0].FVelocity.x, Steer);
   EXPECT_EQ(S().World.Paddles[0].FVelocity.y, Steer);
   SDL_JoystickSetVirtualButton(Joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_RELEASED);
@@ -557,7 +563,7 @@ TEST_F(TwoGamepadsTest, InAMatchEachControllerSteersItsOwnPaddle) {
     else
       SDL_JoystickSetVirtualButton(Joysticks[C.Pad], C.Button, SDL_PRESSED);
     Pump();
-    Screen->ProcessKeys();
+    SteerFrame(*Screen);
     for (const auto &[Paddle, Expected] : {std::pair{0, C.Near}, std::pair{1, C.Far}}) {
       const TVector3 V = S().World.Paddles[static_cast<size_t>(Paddle)].FVelocity;
       EXPECT_NEAR(V.x, Expected.x, 1e-4) << "paddle " << Paddle;
@@ -572,11 +578,11 @@ TEST_F(TwoGamepadsTest, OutsideAMatchBothSteerThePlayersPaddle) {
   ASSERT_FALSE(S().World.TwoPlayers);
   SDL_JoystickSetVirtualAxis(Joysticks[1], SDL_CONTROLLER_AXIS_LEFTX, 32767);
   Pump();
-  Screen->ProcessKeys();
+  SteerFrame(*Screen);
   EXPECT_NEAR(S().World.Paddles[0].FVelocity.y, -Steer, 1e-4);
   SDL_JoystickSetVirtualAxis(Joysticks[0], SDL_CONTROLLER_AXIS_LEFTX, -32767);
   Pump();
-  Screen->ProcessKeys();
+  SteerFrame(*Screen);
   EXPECT_NEAR(S().World.Paddles[0].FVelocity.y, 0, 1e-4) << "the two sticks add up, as before";
   Release();
 }
@@ -590,7 +596,7 @@ TEST_F(TwoGamepadsTest, WhenPlayerOnesControllerGoesTheOtherTakesItsPlace) {
   S().TogglePause();
   SDL_JoystickSetVirtualAxis(Joysticks[1], SDL_CONTROLLER_AXIS_LEFTX, 32767);
   Pump();
-  Screen->ProcessKeys();
+  SteerFrame(*Screen);
   EXPECT_NEAR(S().World.Paddles[0].FVelocity.y, -Steer, 1e-4) << "one controller steers player one, as always";
   EXPECT_NEAR(S().World.Paddles[1].FVelocity.y, 0, 1e-4);
   Release();
@@ -620,14 +626,14 @@ TEST_F(InputTest, ReboundKeysDriveTheGameAndTheOldOnesNoLonger) {
   };
   for (const Case &C : {Case{SDLK_a, SDL_SCANCODE_A, Steer}, Case{SDLK_LEFT, SDL_SCANCODE_LEFT, 0}}) {
     Hold(C.Key, C.Code, true);
-    Screen->ProcessKeys();
+    SteerFrame(*Screen);
     EXPECT_EQ(S().World.Paddles[0].FVelocity.y, C.Velocity) << SDL_GetKeyName(C.Key);
     Hold(C.Key, C.Code, false);
   }
   const TVector3 Camera = S().World.Camera.Position;
   S().World.AutoMoveCamera = false;
   Hold(SDLK_a, SDL_SCANCODE_A, true);
-  Screen->ProcessKeys();
+  SteerFrame(*Screen);
   Hold(SDLK_a, SDL_SCANCODE_A, false);
   S().World.AutoMoveCamera = true;
   EXPECT_EQ(S().World.Camera.Position.z, Camera.z) << "A no longer flies the free camera";

@@ -23,6 +23,12 @@
 
 namespace {
 
+// The keys of one frame as the frame takes them: its input record, then the world steered by it.
+void SteerFrame(TKeltoScreen &Screen) {
+  Screen.ProcessKeys();
+  GlobalSystem->ApplySteering(Screen.FrameInput);
+}
+
 TEST(FrameTiming, ElapsedTimeSurvivesTheTimerWrap) {
   struct Case {
     uint32_t Last, Now;
@@ -95,7 +101,7 @@ TEST_F(KeysTest, CursorKeysSteerThePaddleWhileAPointRuns) {
   };
   for (const Case &C : Cases) {
     for (uint32_t Key : C.Held) Send(WM_KEYDOWN, Key);
-    Screen->ProcessKeys();
+    SteerFrame(*Screen);
     const TVector3 V = S().World.Paddles[0].FVelocity;
     EXPECT_EQ(V.x, C.Velocity.x);
     EXPECT_EQ(V.y, C.Velocity.y);
@@ -111,7 +117,7 @@ TEST_F(KeysTest, MenuShownTakesTheCursorKeysAndBlocksSteering) {
   Send(WM_KEYDOWN, VK_UP);  // wraps from the first entry to "QUIT"
   EXPECT_EQ(S().Menu->Current->ItemIndex, 2);
   Send(WM_KEYDOWN, VK_LEFT);
-  Screen->ProcessKeys();
+  SteerFrame(*Screen);
   EXPECT_EQ(S().World.Paddles[0].FVelocity.y, 0) << "no steering behind the menu";
   Send(WM_KEYDOWN, VK_DOWN);
   Send(WM_KEYDOWN, VK_DOWN);
@@ -177,7 +183,7 @@ TEST_F(KeysTest, TheAddressLineTakesEveryKeyUntilEscape) {
   Press('C', 'c');
   Press('P', 'p');
   Send(WM_KEYDOWN, VK_LEFT);
-  Screen->ProcessKeys();
+  SteerFrame(*Screen);
   Send(WM_KEYUP, VK_LEFT);
   EXPECT_FALSE(S().Executor->Active) << "a typed c opens no console";
   EXPECT_FALSE(S().Paused) << "P holds no point";
@@ -217,7 +223,7 @@ TEST_F(KeysTest, LetterKeysFlyTheFreeCameraOnly) {
     S().Restart(false);
     S().MenuShown = C.Menu;
     S().World.AutoMoveCamera = C.AutoMove;
-    const TCamera &Start = *S().Camera;
+    const TCamera &Start = S().World.Camera;
     const TVector3 StartRight = Start.Right, StartUp = Start.Up;
     TVector3 Position = Start.Position, Right = Start.Right, Up = Start.Up, Back = Start.Back;
     if (C.Moves) {
@@ -231,9 +237,12 @@ TEST_F(KeysTest, LetterKeysFlyTheFreeCameraOnly) {
       }
     }
     Send(WM_KEYDOWN, C.Key);
-    Screen->ProcessKeys();
+    SteerFrame(*Screen);
+    TFrameInput Moves = Screen->FrameInput;  // the free camera moves with the world's frame
+    Moves.DeltaTime = 0;
+    S().World.Frame(Moves);
     Send(WM_KEYUP, C.Key);
-    const TCamera &Now = *S().Camera;
+    const TCamera &Now = S().World.Camera;
     const char Name = static_cast<char>(C.Key);
     for (const auto &[Got, Want] : {std::pair{Now.Position, Position}, std::pair{Now.Right, Right},
                                     std::pair{Now.Up, Up}, std::pair{Now.Back, Back}}) {

@@ -147,7 +147,7 @@ TEST_F(ConsoleTest, ParticleTuningFeedsTheNextBurst) {
   ASSERT_EQ(System->Particles->Particles().Count, 3);
   EXPECT_NEAR(System->Particles->Particles().Items[2].Velocity.z, 0.0004f, 1e-9f);
   Type("EnergyLoss 0.5");
-  EXPECT_EQ(System->Particles->EnergyLoss(), 0.5f);
+  EXPECT_EQ(System->World.EnergyLoss, 0.5f);
   Type("NewParticles 100");
   Type("ParticleVelocityStdDev 0.005");
   Type("EnergyLoss 0.2");

@@ -1,5 +1,5 @@
 #include "options/KeltoOptions.h"
-#include "sim/Ball.h"
+#include "world/BallView.h"
 #include "world/Lights.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ TEST(BallShadowVolume, SilhouetteOfTheBallIsOneLoopNearTheTangentCircle) {
   const std::pair<TModelDetail, float> Cases[] = {{mdLow, 0.75f}, {mdNormal, 0.4f}, {mdVeryHigh, 0.1f}};
   for (const auto &[Detail, Tolerance] : Cases) {
     TTriangleMesh Mesh;
-    TBall::FillMesh(Mesh, Detail, 1.0f);
+    TBallView::FillMesh(Mesh, Detail, 1.0f);
     std::vector<TEdgeIndices> Silhouette;
     FindSilhouette(Mesh, Vec3Make(10, 0, 0), Silhouette);
     ASSERT_FALSE(Silhouette.empty());
@@ -148,9 +148,9 @@ TEST(BallShadowVolume, SilhouetteMatchesTheEdgeListsEverywhere) {
     std::function<void(TTriangleMesh &)> Fill;
   };
   const TCase Cases[] = {
-      {"mdLow", [](TTriangleMesh &M) { TBall::FillMesh(M, mdLow, 1.0f); }},
-      {"mdNormal", [](TTriangleMesh &M) { TBall::FillMesh(M, mdNormal, 1.0f); }},
-      {"mdVeryHigh", [](TTriangleMesh &M) { TBall::FillMesh(M, mdVeryHigh, 1.0f); }},
+      {"mdLow", [](TTriangleMesh &M) { TBallView::FillMesh(M, mdLow, 1.0f); }},
+      {"mdNormal", [](TTriangleMesh &M) { TBallView::FillMesh(M, mdNormal, 1.0f); }},
+      {"mdVeryHigh", [](TTriangleMesh &M) { TBallView::FillMesh(M, mdVeryHigh, 1.0f); }},
       {"irregular", FillIrregularMesh},
   };
   for (const TCase &Case : Cases) {
@@ -181,7 +181,7 @@ TEST(BallShadowVolume, SilhouetteMatchesTheEdgeListsEverywhere) {
 
 TEST(BallShadowVolume, LightAtTheCentreCastsNothing) {
   TTriangleMesh Mesh;
-  TBall::FillMesh(Mesh, mdNormal, 1.0f);
+  TBallView::FillMesh(Mesh, mdNormal, 1.0f);
   std::vector<TEdgeIndices> Silhouette;
   FindSilhouette(Mesh, Vec3Make(0, 0, 0), Silhouette);
   EXPECT_TRUE(Silhouette.empty());

@@ -79,20 +79,20 @@ TEST(ParticleEmission, NoSpreadGivesVelocityAlongTheDampedNormal) {
   }
 }
 
-TEST(ParticleEmission, DrawsFollowTheSharedGeneratorInOrder) {
+TEST(ParticleEmission, DrawsFollowTheSparksOwnGeneratorInOrder) {
   // Three velocity draws, then the energy draw, particle after particle.
   TBareParticles System;
   TParticleTuning Tuning;
   Tuning.NewParticles = 2;
-  RandSeed = 12345;
+  System.Random().Seed = 12345;
   System.EmitParticles(Vec3Make(1, 0, 0), Vec3Make(0, 0, 0), Tuning);
-  RandSeed = 12345;
+  TRandom Check{12345};
   for (int I = 0; I < 2; ++I) {
     const TParticle &P = System.Particles().Items[I];
-    EXPECT_FLOAT_EQ(P.Velocity.x, static_cast<float>(RandomGaussian(0.002, 0.005) * 0.2f));
-    EXPECT_FLOAT_EQ(P.Velocity.y, static_cast<float>(RandomGaussian(0, 0.005) * 1.2f));
-    EXPECT_FLOAT_EQ(P.Velocity.z, static_cast<float>(RandomGaussian(0, 0.005) * 1.2f));
-    EXPECT_FLOAT_EQ(P.Energy, static_cast<float>(RandomGaussian(30, 20)));
+    EXPECT_FLOAT_EQ(P.Velocity.x, static_cast<float>(Check.Gaussian(0.002, 0.005) * 0.2f));
+    EXPECT_FLOAT_EQ(P.Velocity.y, static_cast<float>(Check.Gaussian(0, 0.005) * 1.2f));
+    EXPECT_FLOAT_EQ(P.Velocity.z, static_cast<float>(Check.Gaussian(0, 0.005) * 1.2f));
+    EXPECT_FLOAT_EQ(P.Energy, static_cast<float>(Check.Gaussian(30, 20)));
   }
 }
 

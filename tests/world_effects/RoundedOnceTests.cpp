@@ -44,17 +44,17 @@ TEST(ParticleEmission, DampingIsAppliedToTheDrawAndRoundedOnce) {
   TBareParticles System;
   TParticleTuning Tuning;
   Tuning.NewParticles = 40;
-  RandSeed = 777;
+  System.Random().Seed = 777;
   System.EmitParticles(Normal, Vec3Make(0, 0, 0), Tuning);
-  RandSeed = 777;
+  TRandom Check{777};
   for (int I = 0; I < Tuning.NewParticles; ++I) {
     SCOPED_TRACE(I);
     const TParticle &P = System.Particles().Items[I];
     for (int C = 0; C < 3; ++C) {
-      const double Draw = RandomGaussian(Tuning.ParticleMeanVelocity * Normal[C], Tuning.ParticleVelocityStdDev);
+      const double Draw = Check.Gaussian(Tuning.ParticleMeanVelocity * Normal[C], Tuning.ParticleVelocityStdDev);
       EXPECT_EQ(P.Velocity[C], static_cast<float>(Draw * (1.2 - std::abs(static_cast<double>(Normal[C])))));
     }
-    RandomGaussian(Tuning.EnergyMean, Tuning.EnergyStdDev);
+    Check.Gaussian(Tuning.EnergyMean, Tuning.EnergyStdDev);
   }
 }
 

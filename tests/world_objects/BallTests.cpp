@@ -184,7 +184,7 @@ TEST(BallPaddleHit, FaceHitAtTheCentreOfARestingPaddleReturnsStraight) {
   for (const TCase &Case : {TCase{0, -8, -0.02f, 35}, TCase{1, 8.2f, 0.02f, 25}}) {
     SCOPED_TRACE(Case.Paddle);
     TTestField Field;
-    Field.FRandom.Seed = 0;
+    Field.FRandom.Seed = 12345;  // not the state the paddles drew their factors from
     Field.FBall->FSpin = Vec3Make(0, 0, 0);
     Field.FBall->FPosition = Vec3Make(0, 0, Case.StartZ);
     Field.FBall->FVelocity = Vec3Make(0, 0, Case.Vz);

@@ -50,7 +50,7 @@ TEST(GamePlay, ANewGameIsPlayedPointByPoint) {
     if (LastVz < 0 && Ball.FVelocity.z > 0 && Ball.FPosition.z < -5) ++PlayerReturns;
     if (LastVz > 0 && Ball.FVelocity.z < 0 && Ball.FPosition.z > 5) ++ComputerReturns;
     LastVz = Ball.FVelocity.z;
-    for (const auto &Pad : System.World.Paddles) ASSERT_LE(std::hypot(Pad->FPosition.x, Pad->FPosition.y), 7.7f);
+    for (const TPaddle &Pad : System.World.Paddles) ASSERT_LE(std::hypot(Pad.FPosition.x, Pad.FPosition.y), 7.7f);
 
     if (System.World.RoundState != 0) {
       ++Points;
@@ -61,7 +61,7 @@ TEST(GamePlay, ANewGameIsPlayedPointByPoint) {
       EXPECT_EQ(System.World.Wins + System.World.Losses, LevelPoints);
       // After the point both paddles stand still; space starts the next one.
       System.Update(16);
-      for (const auto &Pad : System.World.Paddles) EXPECT_EQ(Vec3Length(Pad->FVelocity), 0);
+      for (const TPaddle &Pad : System.World.Paddles) EXPECT_EQ(Vec3Length(Pad.FVelocity), 0);
       System.Restart(false);
       LastVz = System.World.Ball.FVelocity.z;
     }

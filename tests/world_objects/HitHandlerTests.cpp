@@ -53,7 +53,7 @@ TEST(HitHandlers, EveryKindOfBounceThroughTheFrameUpdateAnswersWithResponseSound
     S.World.TimeFactor = 1;
     Sound.Requests.clear();
     TBall &Ball = S.World.Ball;
-    for (const auto &Pad : S.World.Paddles) Pad->FVelocity = Vec3Make(0, 0, 0);
+    for (TPaddle &Pad : S.World.Paddles) Pad.FVelocity = Vec3Make(0, 0, 0);
     Ball.FPosition = Vec3Add(S.World.Paddles[B.Paddle].FPosition, B.Position);
     Ball.FVelocity = B.Velocity;
     Ball.FSpin = B.Spin;

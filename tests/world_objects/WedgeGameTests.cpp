@@ -184,7 +184,7 @@ TEST(Stuck, EveryRecordedStillStateMovesInEveryFrame) {
   for (const TPlayerState &State : StillStates) {
     SCOPED_TRACE(State.Name);
     TPlayedGame Game(State);
-    TBall &Ball = *Game.S.World.Ball;
+    TBall &Ball = Game.S.World.Ball;
     const size_t BurstSize = static_cast<size_t>(Game.S.Executor->ParticleTuning().NewParticles);
     for (int Frame = 0; Frame < 300; ++Frame) {
       const double Flown = Ball.FDistanceTravelled;
@@ -242,7 +242,7 @@ TEST(Stuck, TheWayOutOfAStuckInstantIsNoFasterThanTheBallWent) {
                            {3.20712042f, -4.49449825f, 10},
                            {0.00871275f, -0.01221016f, 0}};
   TPlayedGame Game(State);
-  TBall &Ball = *Game.S.World.Ball;
+  TBall &Ball = Game.S.World.Ball;
   const float Before = Vec3Length(State.BallVelocity);
   for (int Frame = 0; Frame < 20; ++Frame) {
     const double Flown = Ball.FDistanceTravelled;

@@ -273,11 +273,11 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
       std::string Fault;
       if (!(Finite(B.FPosition) && Finite(B.FVelocity) && Finite(B.FSpin))) Fault = "NaN or infinite ball";
       bool CentreIn = false;
-      for (const auto &Pad : S.World.Paddles) {
-        if (!(Finite(Pad->FPosition) && Finite(Pad->FVelocity))) Fault = "NaN or infinite paddle";
-        if (std::hypot(Pad->FPosition.x, Pad->FPosition.y) > S.World.Wall.FRadius - Pad->FRadius - Pad->FHalfThickness)
+      for (const TPaddle &Pad : S.World.Paddles) {
+        if (!(Finite(Pad.FPosition) && Finite(Pad.FVelocity))) Fault = "NaN or infinite paddle";
+        if (std::hypot(Pad.FPosition.x, Pad.FPosition.y) > S.World.Wall.FRadius - Pad.FRadius - Pad.FHalfThickness)
           Fault = "paddle beyond its limit";
-        const float Depth = PaddleOverlap(B, *Pad);
+        const float Depth = PaddleOverlap(B, Pad);
         DeepestPaddle = std::max(DeepestPaddle, Depth);
         CentreIn = CentreIn || Depth >= B.FRadius;
       }

@@ -16,6 +16,7 @@
 #include "Hands.h"
 #include "sim/NewGeometry.h"
 #include "replay/ReplayFile.h"
+#include "replay/ReplayPlayer.h"
 #include "sound/SoundSystem.h"
 #include "world/GameJournal.h"
 #include "world/KeltoExecutor.h"
@@ -278,3 +279,77 @@ TEST_F(ReplayTest, OnlyPointsPlayedThroughFramesCountForTheRecords) {
 }
 
 }  // namespace
+
+// What --check does with a replay: a fresh world alone, no window or sound, played from the
+// file; true when it comes out as recorded.
+bool ChecksAlone(const TReplay &Replay) {
+  const std::vector<uint8_t> File = EncodeReplay(Replay);
+  TWorld World;
+  TReplayPlayer Player(DecodeReplay(File.data(), File.size(), KELTO_VERSION));
+  Player.Begin(World);
+  while (Player.NextFrame(World)) {
+  }
+  return World.Trail == Replay.Checksum;
+}
+
+// A new game keeps the computer's error spreads of the level that was current: a point of a
+// new game begun at level 3 or 8 (the console's Level, or levels won) replays, as does one
+// begun from level 1.
+TEST_F(ReplayTest, ANewGameAfterAHigherLevelReplays) {
+  TSystem &S = *System;
+  for (const int32_t From : {1, 3, 8}) {
+    SCOPED_TRACE(From);
+    S.Executor->ExecuteLine("Level " + std::to_string(From));
+    std::optional<TReplay> Kept;
+    S.RecordPoints = true;
+    S.OnPointRecorded = [&](TReplay &&Replay) { Kept = std::move(Replay); };
+    S.NewGame();
+    ASSERT_EQ(S.World.Level, 1);
+    std::mt19937 Choice(From);
+    THands Hands(TPlayer::Chase, Choice);
+    for (int Frame = 0; Frame < 20000 && !Kept; ++Frame) {
+      TFrameInput Input;
+      Input.DeltaTime = 16;
+      if (S.PointRunning()) {
+        const TVector3 V = Hands.Steer(S, Input.DeltaTime, FrameGameTime(Input.DeltaTime, S.World.TimeFactor));
+        Input.Paddles[0] = {true, V.x, V.y};
+      }
+      S.Advance(Input);
+    }
+    S.RecordPoints = false;
+    S.OnPointRecorded = nullptr;
+    ASSERT_TRUE(Kept.has_value()) << "the point never ended";
+    EXPECT_EQ(Kept->Settings.ErrorSpreadA, static_cast<float>(0.6 * std::pow(0.8, From - 1)));
+    EXPECT_TRUE(ChecksAlone(*Kept)) << "a new game begun from level " << From;
+    S.Restart(true);
+    S.MenuShown = true;
+  }
+  S.SetLevel(1);
+}
+
+// Watching a replay leaves the live game as it was: its world (time factor, level, scores,
+// generator, the point) and the console's settings, whatever the replay set on its way.
+TEST_F(ReplayTest, WatchingAReplayLeavesTheLiveGameAsItWas) {
+  TSystem &S = *System;
+  TPointCase Case{"at time factor 10", 4, TPlayer::Chase, 3, {{0, "TimeFactor 10"}, {5, "NewParticles 7"}}};
+  std::vector<TWorldState> States;
+  const TReplay Replay = PlayPoint(S, Case, States);
+  ASSERT_GT(Replay.FrameCount, 0u);
+  S.Executor->ExecuteLine("TimeFactor 1");
+  S.Executor->ExecuteLine("NewParticles 100");
+  S.Executor->ExecuteLine("Level 6");
+  S.World.Random.Seed = 4242;
+  S.Restart(true);
+  for (int Frame = 0; Frame < 50; ++Frame) S.Advance(16);
+  const TWorld Live = S.World;
+  const TWorldSettings LiveSettings = S.CurrentSettings();
+
+  S.BeginReplay(Replay);
+  for (int Frame = 0; Frame < 100000 && S.Replaying(); ++Frame) S.Advance(16);
+  ASSERT_FALSE(S.Replaying()) << "the replay never ended";
+  EXPECT_EQ(S.World.Checksum(), Live.Checksum());
+  EXPECT_EQ(S.World.TimeFactor, 1.0f);
+  EXPECT_TRUE(S.CurrentSettings().SameAs(LiveSettings));
+  EXPECT_TRUE(S.MenuShown);
+  S.SetLevel(1);
+}

@@ -252,7 +252,7 @@ TEST_F(SystemTest, RestartPutsTheCameraBehindTheNearEnd) {
   S.Restart(false);
   EXPECT_EQ(S.World.RoundState, 0);
   EXPECT_FALSE(S.World.DemoMode);
-  const TCamera &C = *S.Camera;
+  const TCamera &C = S.World.Camera;
   EXPECT_EQ(C.Position.x, 9.8f);
   EXPECT_EQ(C.Position.z, -27.27f);
   EXPECT_EQ(C.Right.y, -1.0f);
@@ -314,7 +314,7 @@ TEST_F(SystemTest, CameraPathIsTheSameWithTheWindowsProportions) {
     std::vector<std::array<float, 6>> Camera;
     for (int Frame = 0; Frame < 2500; ++Frame) {
       System->Update(16);
-      const TCamera &C = *System->Camera;
+      const TCamera &C = System->World.Camera;
       Camera.push_back({C.Position.x, C.Position.y, C.Position.z, C.Back.x, C.Back.y, C.Back.z});
     }
     return Camera;
