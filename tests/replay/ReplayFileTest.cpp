@@ -144,8 +144,8 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
       {"empty", {}, "not a Kelto3D replay"},
       {"text", std::vector<uint8_t>(Text.begin(), Text.end()), "not a Kelto3D replay"},
       {"the magic alone", std::vector<uint8_t>(Good.begin(), Good.begin() + 8), "the replay is truncated"},
-      {"another game version", EncodeReplay(Other), "a replay of Kelto3D 1.0.2 (format 1); this Kelto3D 1.0.1 cannot play it"},
-      {"a newer format", NewerFormat, "a replay of Kelto3D 1.0.1 (format 2); this Kelto3D 1.0.1 cannot play it"},
+      {"another game version", EncodeReplay(Other), "a replay of Kelto3D 1.0.2; this Kelto3D 1.0.1 plays only its own replays"},
+      {"a newer format", NewerFormat, "a replay in format 2; this Kelto3D 1.0.1 reads format 1"},
       {"one byte changed", Flipped, "the replay is damaged"},
       {"a byte after its end", Trailing, "the replay is damaged: bytes after its end"},
       {"too large", std::vector<uint8_t>(MaxReplayBytes + 1, 'K'), "the file is too large to be a replay"},
@@ -167,6 +167,97 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
     std::vector<uint8_t> Bad = Good;
     Bad[At] ^= 0x01;
     EXPECT_NE(RefusalOf(Bad), "") << "byte " << At;
+  }
+}
+
+// The refusal names which version differs, each version once, and shows a version text only
+// as printable characters.
+TEST(ReplayFile, AVersionRefusalNamesWhatDiffers) {
+  const auto With = [](const std::string &GameVersion, size_t At = 0, uint8_t Byte = 0) {
+    TReplay R = SampleReplay();
+    R.GameVersion = GameVersion;
+    std::vector<uint8_t> File = EncodeReplay(R);
+    if (At != 0) File[At] = Byte;
+    return File;
+  };
+  // Magic 8, format 2, frame input version 1, the version's length 1 and its 5 bytes.
+  const size_t FormatAt = 8, InputAt = 10, SimulationAt = 17;
+  struct Case {
+    const char *What;
+    std::vector<uint8_t> File;
+    const char *Message;
+  };
+  const Case Cases[] = {
+      {"a newer format of another version", With("1.1.0", FormatAt, 2),
+       "a replay in format 2 (recorded by Kelto3D 1.1.0); this Kelto3D 1.0.1 reads format 1"},
+      {"a newer format whose version is not text", With("1.1\x1b[2J", FormatAt, 7),
+       "a replay in format 7; this Kelto3D 1.0.1 reads format 1"},
+      {"another frame encoding", With(Version, InputAt, 9),
+       "a replay whose frames are in encoding 9; this Kelto3D 1.0.1 reads encoding 1"},
+      {"another simulation", With(Version, SimulationAt, 2),
+       "a replay of simulation version 2; this Kelto3D 1.0.1 simulates version 1 and cannot play it"},
+      {"a version with control bytes", With("1.0\x1b[2J\n"),
+       "a replay of Kelto3D 1.0\\x1b[2J\\x0a; this Kelto3D 1.0.1 plays only its own replays"},
+      {"a version with a backslash and a byte above 127", With("1\\\xff"),
+       "a replay of Kelto3D 1\\x5c\\xff; this Kelto3D 1.0.1 plays only its own replays"},
+      {"no version", With(""), "a replay of Kelto3D (no version); this Kelto3D 1.0.1 plays only its own replays"},
+  };
+  for (const Case &C : Cases) EXPECT_EQ(RefusalOf(C.File), C.Message) << C.What;
+}
+
+// Whatever the game can hold between two frames reads; what it never holds is refused as
+// damaged, also when the CRC has been mended after the change.
+TEST(ReplayFile, SettingsTheGameNeverHoldsAreRefused) {
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  const float Infinity = std::numeric_limits<float>::infinity();
+  using TChange = void (*)(TReplay &, float NaN, float Infinity);
+  struct Case {
+    const char *What;
+    TChange Change;
+    const char *Message;  // "" when the game can record it
+  };
+  const Case Cases[] = {
+      {"TimeFactor NaN", [](TReplay &R, float N, float) { R.Settings.TimeFactor = N; }, "a setting holds an impossible value (TimeFactor)"},
+      {"TimeFactor infinite", [](TReplay &R, float, float I) { R.Settings.TimeFactor = I; }, "a setting holds an impossible value (TimeFactor)"},
+      {"TimeFactor 0 (the console freezes the world)", [](TReplay &R, float, float) { R.Settings.TimeFactor = 0; }, ""},
+      {"TimeFactor -2 (the console takes it)", [](TReplay &R, float, float) { R.Settings.TimeFactor = -2; }, ""},
+      {"EnergyLoss NaN", [](TReplay &R, float N, float) { R.Settings.EnergyLoss = N; }, "a setting holds an impossible value (EnergyLoss)"},
+      {"EnergyLoss infinite", [](TReplay &R, float, float I) { R.Settings.EnergyLoss = I; }, "a setting holds an impossible value (EnergyLoss)"},
+      {"EnergyLoss -infinite", [](TReplay &R, float, float I) { R.Settings.EnergyLoss = -I; }, "a setting holds an impossible value (EnergyLoss)"},
+      {"EnergyLoss -1 (the console takes it)", [](TReplay &R, float, float) { R.Settings.EnergyLoss = -1; }, ""},
+      {"FadeTime NaN", [](TReplay &R, float N, float) { R.Settings.FadeTime = N; }, "a setting holds an impossible value (FadeTime)"},
+      {"EnergyStdDev infinite", [](TReplay &R, float, float I) { R.Settings.EnergyStdDev = I; }, "a setting holds an impossible value (EnergyStdDev)"},
+      {"Wins 2^31-1", [](TReplay &R, float, float) { R.Settings.Wins = 2147483647; }, "a setting holds an impossible value (the score)"},
+      {"Losses 2^31-1 at deuce", [](TReplay &R, float, float) { R.Settings.Wins = R.Settings.Losses = 2147483647; }, "a setting holds an impossible value (the score)"},
+      {"Wins 5-3, a level already won", [](TReplay &R, float, float) { R.Settings.Wins = 5; R.Settings.Losses = 3; }, "a setting holds an impossible value (the score)"},
+      {"Losses 9-0, a game already over", [](TReplay &R, float, float) { R.Settings.Wins = 0; R.Settings.Losses = 9; }, "a setting holds an impossible value (the score)"},
+      {"4-0", [](TReplay &R, float, float) { R.Settings.Wins = 4; R.Settings.Losses = 0; }, ""},
+      {"a long deuce, 1000000-999999", [](TReplay &R, float, float) { R.Settings.Wins = 1000000; R.Settings.Losses = 999999; }, ""},
+      {"a deuce beyond any played", [](TReplay &R, float, float) { R.Settings.Wins = R.Settings.Losses = 1000001; }, "a setting holds an impossible value (the score)"},
+      {"a settings record later in the point with NaN", [](TReplay &R, float N, float) { R.Records[2].Settings.EnergyLoss = N; }, "a setting holds an impossible value (EnergyLoss)"},
+      {"a settings record later with an impossible score", [](TReplay &R, float, float) { R.Records[2].Settings.Losses = 7; }, "a setting holds an impossible value (the score)"},
+      {"a camera at NaN", [](TReplay &R, float N, float) { R.View.Camera[1] = N; }, "the view holds an impossible value"},
+      {"a camera looking along infinity", [](TReplay &R, float, float I) { R.View.Camera[4] = I; }, "the view holds an impossible value"},
+      {"a projection with NaN", [](TReplay &R, float N, float) { R.View.Projection[10] = N; }, "the view holds an impossible value"},
+      {"a view record later in the point with NaN", [](TReplay &R, float N, float) { R.Records[4].View.Camera[0] = N; }, "the view holds an impossible value"},
+      {"a paddle steered at NaN", [](TReplay &R, float N, float) { R.Records[0].Input.Paddles[0].VelocityY = N; }, "a frame steers at an impossible speed"},
+      {"a paddle steered at infinity", [](TReplay &R, float, float I) { R.Records[0].Input.Paddles[1] = {true, I, 0}; }, "a frame steers at an impossible speed"},
+  };
+  for (const Case &C : Cases) {
+    TReplay R = SampleReplay();
+    ASSERT_EQ(R.Records[2].Kind, TReplayRecord::TKind::Settings);
+    ASSERT_EQ(R.Records[4].Kind, TReplayRecord::TKind::View);
+    C.Change(R, NaN, Infinity);
+    const std::vector<uint8_t> File = EncodeReplay(R);  // the CRC mended
+    const std::string Refusal = RefusalOf(File);
+    if (*C.Message == '\0') {
+      EXPECT_EQ(Refusal, "") << C.What;
+      if (Refusal.empty()) {
+        EXPECT_EQ(EncodeReplay(DecodeReplay(File.data(), File.size(), Version)), File) << C.What;
+      }
+    } else {
+      EXPECT_EQ(Refusal, std::string("the replay is damaged: ") + C.Message) << C.What;
+    }
   }
 }
 
