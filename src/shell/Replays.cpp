@@ -53,9 +53,15 @@ void PruneRecentReplays(const fs::path &Folder, size_t Keep) {
 void TKeltoScreen::AttachJournalAndReplays() {
   if (!FJournal) {
     FJournal = std::make_unique<TGameJournal>(UserDataFolder());
+    // Once a run: a damaged file is kept aside and the player told, in the window too.
     std::vector<std::string> Problems;
-    FJournal->Load(Problems);
-    for (const std::string &Problem : Problems) std::fprintf(stderr, "Kelto3D: %s\n", Problem.c_str());
+    FJournal->Load(Problems, TGameJournal::TDamaged::KeepAside);
+    for (const std::string &Problem : Problems) {
+      std::string Line = Problem;
+      for (size_t At; (At = Line.find("\r\n")) != std::string::npos;) Line.replace(At, 2, "; ");
+      std::fprintf(stderr, "Kelto3D: %s\n", Line.c_str());
+      GlobalSystem->Messages->AddMessage(Problem);
+    }
   }
   GlobalSystem->OfferMatch(true);
   GlobalSystem->AttachJournal(FJournal.get());
