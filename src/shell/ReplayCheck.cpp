@@ -42,7 +42,7 @@ std::optional<TReplay> ReadReplayFile(const std::string &File) {
   }
 }
 
-int CheckReplay(const TReplay &Replay) {
+int CheckReplay(const TReplay &Replay, const std::string &File) {
   // No sound is heard: the sound thread runs on the dummy device.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   try {
@@ -55,8 +55,10 @@ int CheckReplay(const TReplay &Replay) {
     while (S.ReplayNextFrame()) {
       ++Frames;
     }
+    // The frames played: a point ends where the world restarts itself.
+    size_t Counted = 0;
     for (const TReplayRecord &Record : Replay.Records)
-      if (Record.Kind == TReplayRecord::TKind::Frame) GameTime += Record.Input.DeltaTime;
+      if (Record.Kind == TReplayRecord::TKind::Frame && Counted++ < Frames) GameTime += Record.Input.DeltaTime;
     const TWorldState &W = S.LastFrameState();
     std::printf("frames %u, %.3f s of real time\n", Frames, GameTime / 1000);
     std::printf("ball");
@@ -71,16 +73,25 @@ int CheckReplay(const TReplay &Replay) {
     static const char *const Points[] = {"running", "lost", "won"};
     std::printf("\nlevel %d, score %d-%d, point %s\n", W.Level, W.Wins, W.Losses,
                 W.RoundState < 3 ? Points[W.RoundState] : "?");
-    std::printf("checksum %016" PRIx64 "\n", S.FrameChecksum());
+    std::printf("checksum computed %016" PRIx64 ", recorded %016" PRIx64 "\n", S.FrameChecksum(), Replay.Checksum);
     std::fflush(stdout);
     if (S.FrameChecksum() != Replay.Checksum) {
-      std::fprintf(stderr, "kelto3d: the replay did not come out as recorded (checksum %016" PRIx64 ")\n",
-                   Replay.Checksum);
+      std::fprintf(stderr,
+                   "kelto3d: %s: the replay did not come out as recorded (recorded checksum %016" PRIx64
+                   ", computed %016" PRIx64 ")\n",
+                   File.c_str(), Replay.Checksum, S.FrameChecksum());
+      return 1;
+    }
+    // The point ended (the decided point flew out of range) with frames left: nothing the game
+    // records, whatever the checksum says.
+    if (Frames < Replay.FrameCount) {
+      std::fprintf(stderr, "kelto3d: %s: the replay is damaged: %u frames after the point's end\n", File.c_str(),
+                   Replay.FrameCount - Frames);
       return 1;
     }
     return 0;
   } catch (const std::exception &E) {
-    std::fprintf(stderr, "kelto3d: the replay cannot be played: %s\n", E.what());
+    std::fprintf(stderr, "kelto3d: %s: the replay cannot be played: %s\n", File.c_str(), E.what());
     return 1;
   }
 }
