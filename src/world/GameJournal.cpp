@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "platform/DataStore.h"
-#include "platform/Screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -54,10 +53,16 @@ std::string DroppedLines(const std::vector<std::string> &Dropped) {
   return Text + ")";
 }
 
-// A free name beside Path for the old file kept aside: "Progress-<date>_<time>.damaged", with
-// a number when that is taken; empty when every one is.
+// A free name beside Path for the old file kept aside: "Progress-<date>.damaged", with a
+// number when that is taken (short enough for a line of the window's messages); empty when
+// every one is.
 fs::path AsidePath(const fs::path &Path) {
-  const std::string Base = Path.filename().string() + "-" + LocalDateStamp(std::time(nullptr));
+  const std::time_t Now = std::time(nullptr);
+  std::tm Local{};
+  localtime_r(&Now, &Local);
+  char Date[32];
+  std::strftime(Date, sizeof Date, "%Y-%m-%d", &Local);
+  const std::string Base = Path.filename().string() + "-" + Date;
   std::error_code Code;
   for (int Number = 1; Number < 100; ++Number) {
     const fs::path Aside =
