@@ -75,9 +75,8 @@ std::string Usage(const char *Argv0) {
          "         key bindings as Action=Key[, Key...] (SteerLeft=Left, Pause=P, Pause, ...;\n"
          "         SDL key names, Mouse Left/Right/Middle) and PadAction=button (PadPause=start)\n"
          "         Display.ini is key=value lines too, each false unless set: ExclusiveFullscreen\n"
-         "         (fullscreen switches the display to the stored size), DesktopResolution (draw\n"
-         "         at the display's own size), WindowProportions (the window's proportions, not\n"
-         "         3:2)\n"
+         "         (switch the display to the stored size), DesktopResolution (draw at the\n"
+         "         display's own size), WindowProportions (the window's proportions, not 3:2)\n"
          "  *.mp3  your own music, played with the game's, in\n"
          "         ${XDG_DATA_HOME:-~/.local/share}/Quiltmark/Kelto3D/Music/ (here: " +
          ShownOrUnknown(UserMusicFolder()) + ")\n"
@@ -89,7 +88,7 @@ std::string Usage(const char *Argv0) {
          "  Progress, Records  the highest level reached and your records, in\n"
          "         ${XDG_DATA_HOME:-~/.local/share}/Quiltmark/Kelto3D/ (here: " +
          ShownOrUnknown(UserDataFolder()) + ");\n"
-         "         a damaged one is kept there as Progress-<date>_<time>.damaged (Records-...)\n"
+         "         a damaged one is kept there as <name>-<date>.damaged\n"
          "  Replays/point-*.k3dreplay  the last 50 points played; Kept/Kelto3D-<date>.k3dreplay\n"
          "         the points kept with F9, both in that folder\n"
          "  JoinAddress  the last address joined from the menu, in that folder\n";
