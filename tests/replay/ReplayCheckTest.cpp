@@ -47,8 +47,9 @@ class ReplayCheckTest : public ::testing::Test {
     delete Point;
   }
 
-  // One point through a game system of its own, the near paddle left alone: lost (or won),
-  // then flown out of range until the demo takes over, which ends its recording.
+  // One point through a game system of its own at 0-4, the near paddle left alone: lost
+  // (the game over, the score back to 0-0 within the frame) or won, then flown out of range
+  // until the demo takes over, which ends its recording.
   static TReplay RecordLostPoint() {
     THiddenGLContext Context;
     TKeltoCallback Callback;
@@ -57,6 +58,7 @@ class ReplayCheckTest : public ::testing::Test {
     S.RecordPoints = true;
     S.OnPointRecorded = [&](TReplay &&Replay) { Kept = std::move(Replay); };
     S.MenuShown = false;
+    S.Losses = 4;
     S.Restart(false);
     for (int Frame = 0; Frame < 30000 && !Kept; ++Frame) {
       TFrameInput Input;
@@ -66,6 +68,7 @@ class ReplayCheckTest : public ::testing::Test {
     S.RecordPoints = false;
     S.OnPointRecorded = nullptr;
     EXPECT_TRUE(Kept.has_value()) << "the point never ended";
+    EXPECT_TRUE(S.LastFrameState().Losses == 0 || S.LastFrameState().Wins == 1) << "neither lost nor won";
     return Kept ? *Kept : TReplay{};
   }
 
