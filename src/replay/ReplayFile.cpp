@@ -69,10 +69,12 @@ const char *ImpossibleSetting(const TWorldSettings &S) {
 std::string VersionRefusal(uint16_t Format, uint8_t InputVersion, const std::string &Recorder, bool RecorderRead,
                            uint32_t Simulation, const std::string &Ours) {
   const std::string This = "; this Kelto3D " + Ours;
-  if (Format != ReplayFormatVersion)
+  if (Format != ReplayFormatVersion) {
+    const bool ShowRecorder = RecorderRead && Recorder != Ours && Printable(Recorder);
     return "a replay in format " + std::to_string(Format) +
-           (RecorderRead && Recorder != Ours && Printable(Recorder) ? " (recorded by Kelto3D " + Recorder + ")" : "") + This +
-           " reads format " + std::to_string(ReplayFormatVersion);
+           (ShowRecorder ? " (recorded by Kelto3D " + Recorder + ")" : "") + This + " reads format " +
+           std::to_string(ReplayFormatVersion);
+  }
   if (InputVersion != FrameInputVersion)
     return "a replay whose frames are in encoding " + std::to_string(InputVersion) + This + " reads encoding " +
            std::to_string(FrameInputVersion);
@@ -165,7 +167,8 @@ class TReader {
     S.ParticleVelocityStdDev = Float();
     S.EnergyMean = Float();
     S.EnergyStdDev = Float();
-    if (const char *Name = ImpossibleSetting(S)) Damaged(std::string("a setting holds an impossible value (") + Name + ")");
+    if (const char *Name = ImpossibleSetting(S))
+      Damaged(std::string("a setting holds an impossible value (") + Name + ")");
     return S;
   }
   TViewState View() {

@@ -135,7 +135,8 @@ TEST_F(ReplayCheckTest, FramesAfterThePointsEndOrAnotherChecksumAreRefusedNaming
       {"frames appended and another checksum", AppendedAndOtherChecksum, 1,
        "the replay did not come out as recorded (recorded checksum " + Hex(Point->Checksum ^ 1) + ", computed " +
            Checksum + ")"},
-      {"another version", OtherVersion, 1, "a replay of Kelto3D 0.9; this Kelto3D " KELTO_VERSION " plays only its own replays"},
+      {"another version", OtherVersion, 1,
+       "a replay of Kelto3D 0.9; this Kelto3D " KELTO_VERSION " plays only its own replays"},
   };
   int Number = 0;
   for (const Case &C : Cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -144,7 +145,8 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
       {"empty", {}, "not a Kelto3D replay"},
       {"text", std::vector<uint8_t>(Text.begin(), Text.end()), "not a Kelto3D replay"},
       {"the magic alone", std::vector<uint8_t>(Good.begin(), Good.begin() + 8), "the replay is truncated"},
-      {"another game version", EncodeReplay(Other), "a replay of Kelto3D 1.0.2; this Kelto3D 1.0.1 plays only its own replays"},
+      {"another game version", EncodeReplay(Other),
+       "a replay of Kelto3D 1.0.2; this Kelto3D 1.0.1 plays only its own replays"},
       {"a newer format", NewerFormat, "a replay in format 2; this Kelto3D 1.0.1 reads format 1"},
       {"one byte changed", Flipped, "the replay is damaged"},
       {"a byte after its end", Trailing, "the replay is damaged: bytes after its end"},
@@ -209,54 +211,59 @@ TEST(ReplayFile, AVersionRefusalNamesWhatDiffers) {
 // damaged, also when the CRC has been mended after the change.
 TEST(ReplayFile, SettingsTheGameNeverHoldsAreRefused) {
   const float NaN = std::numeric_limits<float>::quiet_NaN();
-  const float Infinity = std::numeric_limits<float>::infinity();
-  using TChange = void (*)(TReplay &, float NaN, float Infinity);
+  const float Inf = std::numeric_limits<float>::infinity();
+  const std::string Setting = "a setting holds an impossible value ";
+  const std::string Score = Setting + "(the score)", View = "the view holds an impossible value";
+  const std::string Steering = "a frame steers at an impossible speed";
   struct Case {
     const char *What;
-    TChange Change;
-    const char *Message;  // "" when the game can record it
+    std::function<void(TWorldSettings &S, TViewState &V, TReplay &R)> Change;
+    std::string Message;  // "" when the game can record it
   };
   const Case Cases[] = {
-      {"TimeFactor NaN", [](TReplay &R, float N, float) { R.Settings.TimeFactor = N; }, "a setting holds an impossible value (TimeFactor)"},
-      {"TimeFactor infinite", [](TReplay &R, float, float I) { R.Settings.TimeFactor = I; }, "a setting holds an impossible value (TimeFactor)"},
-      {"TimeFactor 0 (the console freezes the world)", [](TReplay &R, float, float) { R.Settings.TimeFactor = 0; }, ""},
-      {"TimeFactor -2 (the console takes it)", [](TReplay &R, float, float) { R.Settings.TimeFactor = -2; }, ""},
-      {"EnergyLoss NaN", [](TReplay &R, float N, float) { R.Settings.EnergyLoss = N; }, "a setting holds an impossible value (EnergyLoss)"},
-      {"EnergyLoss infinite", [](TReplay &R, float, float I) { R.Settings.EnergyLoss = I; }, "a setting holds an impossible value (EnergyLoss)"},
-      {"EnergyLoss -infinite", [](TReplay &R, float, float I) { R.Settings.EnergyLoss = -I; }, "a setting holds an impossible value (EnergyLoss)"},
-      {"EnergyLoss -1 (the console takes it)", [](TReplay &R, float, float) { R.Settings.EnergyLoss = -1; }, ""},
-      {"FadeTime NaN", [](TReplay &R, float N, float) { R.Settings.FadeTime = N; }, "a setting holds an impossible value (FadeTime)"},
-      {"EnergyStdDev infinite", [](TReplay &R, float, float I) { R.Settings.EnergyStdDev = I; }, "a setting holds an impossible value (EnergyStdDev)"},
-      {"Wins 2^31-1", [](TReplay &R, float, float) { R.Settings.Wins = 2147483647; }, "a setting holds an impossible value (the score)"},
-      {"Losses 2^31-1 at deuce", [](TReplay &R, float, float) { R.Settings.Wins = R.Settings.Losses = 2147483647; }, "a setting holds an impossible value (the score)"},
-      {"Wins 5-3, a level already won", [](TReplay &R, float, float) { R.Settings.Wins = 5; R.Settings.Losses = 3; }, "a setting holds an impossible value (the score)"},
-      {"Losses 9-0, a game already over", [](TReplay &R, float, float) { R.Settings.Wins = 0; R.Settings.Losses = 9; }, "a setting holds an impossible value (the score)"},
-      {"4-0", [](TReplay &R, float, float) { R.Settings.Wins = 4; R.Settings.Losses = 0; }, ""},
-      {"a long deuce, 1000000-999999", [](TReplay &R, float, float) { R.Settings.Wins = 1000000; R.Settings.Losses = 999999; }, ""},
-      {"a deuce beyond any played", [](TReplay &R, float, float) { R.Settings.Wins = R.Settings.Losses = 1000001; }, "a setting holds an impossible value (the score)"},
-      {"a settings record later in the point with NaN", [](TReplay &R, float N, float) { R.Records[2].Settings.EnergyLoss = N; }, "a setting holds an impossible value (EnergyLoss)"},
-      {"a settings record later with an impossible score", [](TReplay &R, float, float) { R.Records[2].Settings.Losses = 7; }, "a setting holds an impossible value (the score)"},
-      {"a camera at NaN", [](TReplay &R, float N, float) { R.View.Camera[1] = N; }, "the view holds an impossible value"},
-      {"a camera looking along infinity", [](TReplay &R, float, float I) { R.View.Camera[4] = I; }, "the view holds an impossible value"},
-      {"a projection with NaN", [](TReplay &R, float N, float) { R.View.Projection[10] = N; }, "the view holds an impossible value"},
-      {"a view record later in the point with NaN", [](TReplay &R, float N, float) { R.Records[4].View.Camera[0] = N; }, "the view holds an impossible value"},
-      {"a paddle steered at NaN", [](TReplay &R, float N, float) { R.Records[0].Input.Paddles[0].VelocityY = N; }, "a frame steers at an impossible speed"},
-      {"a paddle steered at infinity", [](TReplay &R, float, float I) { R.Records[0].Input.Paddles[1] = {true, I, 0}; }, "a frame steers at an impossible speed"},
+      {"TimeFactor NaN", [&](auto &S, auto &, auto &) { S.TimeFactor = NaN; }, Setting + "(TimeFactor)"},
+      {"TimeFactor infinite", [&](auto &S, auto &, auto &) { S.TimeFactor = Inf; }, Setting + "(TimeFactor)"},
+      {"TimeFactor 0 (the console freezes the world)", [&](auto &S, auto &, auto &) { S.TimeFactor = 0; }, ""},
+      {"TimeFactor -2 (the console takes it)", [&](auto &S, auto &, auto &) { S.TimeFactor = -2; }, ""},
+      {"EnergyLoss NaN", [&](auto &S, auto &, auto &) { S.EnergyLoss = NaN; }, Setting + "(EnergyLoss)"},
+      {"EnergyLoss infinite", [&](auto &S, auto &, auto &) { S.EnergyLoss = Inf; }, Setting + "(EnergyLoss)"},
+      {"EnergyLoss -infinite", [&](auto &S, auto &, auto &) { S.EnergyLoss = -Inf; }, Setting + "(EnergyLoss)"},
+      {"EnergyLoss -1 (the console takes it)", [&](auto &S, auto &, auto &) { S.EnergyLoss = -1; }, ""},
+      {"FadeTime NaN", [&](auto &S, auto &, auto &) { S.FadeTime = NaN; }, Setting + "(FadeTime)"},
+      {"EnergyStdDev infinite", [&](auto &S, auto &, auto &) { S.EnergyStdDev = Inf; }, Setting + "(EnergyStdDev)"},
+      {"Wins 2^31-1", [&](auto &S, auto &, auto &) { S.Wins = 2147483647; }, Score},
+      {"2^31-1 all", [&](auto &S, auto &, auto &) { S.Wins = S.Losses = 2147483647; }, Score},
+      {"5-3, a level already won", [&](auto &S, auto &, auto &) { S.Wins = 5, S.Losses = 3; }, Score},
+      {"0-9, a game already over", [&](auto &S, auto &, auto &) { S.Wins = 0, S.Losses = 9; }, Score},
+      {"4-0", [&](auto &S, auto &, auto &) { S.Wins = 4, S.Losses = 0; }, ""},
+      {"a long deuce, 1000000-999999", [&](auto &S, auto &, auto &) { S.Wins = 1000000, S.Losses = 999999; }, ""},
+      {"a deuce beyond any played", [&](auto &S, auto &, auto &) { S.Wins = S.Losses = 1000001; }, Score},
+      {"a settings record later with NaN", [&](auto &, auto &, auto &R) { R.Records[2].Settings.EnergyLoss = NaN; },
+       Setting + "(EnergyLoss)"},
+      {"a settings record later at 0-7", [&](auto &, auto &, auto &R) { R.Records[2].Settings.Losses = 7; }, Score},
+      {"a camera at NaN", [&](auto &, auto &V, auto &) { V.Camera[1] = NaN; }, View},
+      {"a camera looking along infinity", [&](auto &, auto &V, auto &) { V.Camera[4] = Inf; }, View},
+      {"a projection with NaN", [&](auto &, auto &V, auto &) { V.Projection[10] = NaN; }, View},
+      {"a view record later with NaN", [&](auto &, auto &, auto &R) { R.Records[4].View.Camera[0] = NaN; }, View},
+      {"a paddle steered at NaN", [&](auto &, auto &, auto &R) { R.Records[0].Input.Paddles[0].VelocityY = NaN; },
+       Steering},
+      {"a paddle steered at infinity", [&](auto &, auto &, auto &R) { R.Records[0].Input.Paddles[1] = {true, Inf, 0}; },
+       Steering},
   };
   for (const Case &C : Cases) {
     TReplay R = SampleReplay();
     ASSERT_EQ(R.Records[2].Kind, TReplayRecord::TKind::Settings);
     ASSERT_EQ(R.Records[4].Kind, TReplayRecord::TKind::View);
-    C.Change(R, NaN, Infinity);
+    C.Change(R.Settings, R.View, R);
     const std::vector<uint8_t> File = EncodeReplay(R);  // the CRC mended
     const std::string Refusal = RefusalOf(File);
-    if (*C.Message == '\0') {
+    if (C.Message.empty()) {
       EXPECT_EQ(Refusal, "") << C.What;
       if (Refusal.empty()) {
         EXPECT_EQ(EncodeReplay(DecodeReplay(File.data(), File.size(), Version)), File) << C.What;
       }
     } else {
-      EXPECT_EQ(Refusal, std::string("the replay is damaged: ") + C.Message) << C.What;
+      EXPECT_EQ(Refusal, "the replay is damaged: " + C.Message) << C.What;
     }
   }
 }

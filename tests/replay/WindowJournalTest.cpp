@@ -24,7 +24,8 @@ namespace {
 // The window's messages, newest first.
 std::vector<std::string> WindowMessages() {
   std::vector<std::string> List;
-  for (int i = 0; i < GlobalSystem->Messages->MessageCount(); ++i) List.push_back(GlobalSystem->Messages->GetMessage(i));
+  const TOutputMessages &Messages = *GlobalSystem->Messages;
+  for (int i = 0; i < Messages.MessageCount(); ++i) List.push_back(Messages.GetMessage(i));
   return List;
 }
 
