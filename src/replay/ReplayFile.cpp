@@ -1,16 +1,93 @@
 #include "replay/ReplayFile.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 constexpr char Magic[8] = {'K', 'E', 'L', 'T', 'O', 'R', 'P', 'L'};
 constexpr size_t MaxVersionLength = 32;
+// A score no game holds: far beyond any deuce played (the progress file stops at the same).
+constexpr int32_t MaxReplayScore = 1000000;
 
 template <class TValue>
 bool SameBits(const TValue &A, const TValue &B) {
   return std::memcmp(&A, &B, sizeof(TValue)) == 0;
+}
+
+// A version text as it may be shown: printable ASCII as it is, any other byte as \xNN.
+std::string Shown(const std::string &Text) {
+  if (Text.empty()) return "(no version)";
+  std::string Out;
+  for (const char C : Text) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (Byte >= 0x20 && Byte < 0x7F && Byte != '\\') {
+      Out += C;
+    } else {
+      static const char Hex[] = "0123456789abcdef";
+      Out += {'\\', 'x', Hex[Byte >> 4], Hex[Byte & 15]};
+    }
+  }
+  return Out;
+}
+
+bool Printable(const std::string &Text) { return !Text.empty() && Shown(Text) == Text; }
+
+// A level or a match is decided at five points or more with a lead of two, and the score goes
+// back to 0-0 in the same frame: between frames no side holds such a lead.
+bool DecidedScore(int32_t Wins, int32_t Losses) {
+  return (Wins >= 5 && Wins - Losses >= 2) || (Losses >= 5 && Losses - Wins >= 2);
+}
+
+// The first setting the game cannot hold between two frames, or nullptr. The console takes
+// any finite number for its Singles (TimeFactor 0 freezes the world, a negative EnergyLoss
+// keeps the sparks alive: both can be recorded), never a NaN or an infinity.
+const char *ImpossibleSetting(const TWorldSettings &S) {
+  const std::pair<const char *, float> Singles[] = {
+      {"TimeFactor", S.TimeFactor},
+      {"FadeTime", S.FadeTime},
+      {"EnergyLoss", S.EnergyLoss},
+      {"ParticleMeanVelocity", S.ParticleMeanVelocity},
+      {"ParticleVelocityStdDev", S.ParticleVelocityStdDev},
+      {"EnergyMean", S.EnergyMean},
+      {"EnergyStdDev", S.EnergyStdDev},
+      {"ErrorSpreadA", S.ErrorSpreadA},
+      {"ErrorSpreadB", S.ErrorSpreadB},
+  };
+  for (const auto &[Name, Value] : Singles)
+    if (!std::isfinite(Value)) return Name;
+  // The spreads are those of a level, 0.6 and 0.4 * 0.8^(Level - 1): never negative.
+  if (S.ErrorSpreadA < 0) return "ErrorSpreadA";
+  if (S.ErrorSpreadB < 0) return "ErrorSpreadB";
+  if (S.Level < 1 || S.Level > 99) return "Level";
+  if (S.NewParticles > MaxReplayNewParticles) return "NewParticles";
+  if (S.Wins < 0 || S.Losses < 0 || S.Wins > MaxReplayScore || S.Losses > MaxReplayScore ||
+      DecidedScore(S.Wins, S.Losses))
+    return "the score";
+  return nullptr;
+}
+
+// Why this game cannot play a replay of these versions (the first that differs), or "".
+std::string VersionRefusal(uint16_t Format, uint8_t InputVersion, const std::string &Recorder, bool RecorderRead,
+                           uint32_t Simulation, const std::string &Ours) {
+  const std::string This = "; this Kelto3D " + Ours;
+  if (Format != ReplayFormatVersion) {
+    const bool ShowRecorder = RecorderRead && Recorder != Ours && Printable(Recorder);
+    return "a replay in format " + std::to_string(Format) +
+           (ShowRecorder ? " (recorded by Kelto3D " + Recorder + ")" : "") + This + " reads format " +
+           std::to_string(ReplayFormatVersion);
+  }
+  if (InputVersion != FrameInputVersion)
+    return "a replay whose frames are in encoding " + std::to_string(InputVersion) + This + " reads encoding " +
+           std::to_string(FrameInputVersion);
+  if (Recorder != Ours) return "a replay of Kelto3D " + Shown(Recorder) + This + " plays only its own replays";
+  if (Simulation != ReplaySimulationVersion)
+    return "a replay of simulation version " + std::to_string(Simulation) + This + " simulates version " +
+           std::to_string(ReplaySimulationVersion) + " and cannot play it";
+  return "";
 }
 
 void AppendUint16(std::vector<uint8_t> &Out, uint16_t Value) {
@@ -94,14 +171,17 @@ class TReader {
     S.ParticleVelocityStdDev = Float();
     S.EnergyMean = Float();
     S.EnergyStdDev = Float();
-    if (S.Level < 1 || S.Level > 99 || S.Wins < 0 || S.Losses < 0 || S.NewParticles > MaxReplayNewParticles)
-      Damaged("a setting holds an impossible value");
+    if (const char *Name = ImpossibleSetting(S))
+      Damaged(std::string("a setting holds an impossible value (") + Name + ")");
     return S;
   }
   TFrameInput Input() {
     TFrameInput Input;
     if (ReadFrameInput(FData, FSize, FOffset, Input)) {
       if (!(Input.DeltaTime >= 0 && Input.DeltaTime <= MaxReplayFrameLength)) Damaged("a frame of impossible length");
+      for (const TPaddleSteering &P : Input.Paddles)
+        if (P.Steered && !(std::isfinite(P.VelocityX) && std::isfinite(P.VelocityY)))
+          Damaged("a frame steers at an impossible speed");
       return Input;
     }
     // Either the bytes ended or the flags hold a bit no version has.
@@ -180,15 +260,22 @@ TReplay DecodeReplay(const uint8_t *Data, size_t Size, const std::string &GameVe
   // The versions come before anything whose layout they govern.
   const uint16_t Format = In.Uint16();
   const uint8_t InputVersion = In.Byte();
-  const size_t Length = In.Byte();
-  if (Length > MaxVersionLength) TReader::Damaged("the game's version is too long");
   TReplay Replay;
-  Replay.GameVersion = In.Text(Length);
-  const uint32_t Simulation = In.Uint32();
-  if (Format != ReplayFormatVersion || InputVersion != FrameInputVersion || Simulation != ReplaySimulationVersion ||
-      Replay.GameVersion != GameVersion)
-    throw EReplayError("a replay of Kelto3D " + Replay.GameVersion + " (format " + std::to_string(Format) +
-                       "); this Kelto3D " + GameVersion + " cannot play it");
+  uint32_t Simulation = 0;
+  bool VersionsRead = false;
+  try {
+    const size_t Length = In.Byte();
+    if (Length > MaxVersionLength) TReader::Damaged("the game's version is too long");
+    Replay.GameVersion = In.Text(Length);
+    Simulation = In.Uint32();
+    VersionsRead = true;
+  } catch (const EReplayError &) {
+    // Another format may lay out what follows otherwise: its number alone says enough.
+    if (Format == ReplayFormatVersion) throw;
+  }
+  const std::string Refusal =
+      VersionRefusal(Format, InputVersion, Replay.GameVersion, VersionsRead, Simulation, GameVersion);
+  if (!Refusal.empty()) throw EReplayError(Refusal);
   Replay.RecordedAt = In.Uint64();
   Replay.Seed = In.Uint32();
   Replay.Settings = In.Settings();

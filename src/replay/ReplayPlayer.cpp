@@ -26,6 +26,7 @@ void ApplyWorldSettings(TWorld &World, const TWorldSettings &S) {
 
 void TReplayPlayer::Begin(TWorld &World) {
   FAt = 0;
+  FPointOver = false;
   ApplyWorldSettings(World, FReplay.Settings);
   if (OnSettings) OnSettings(FReplay.Settings);
   World.TwoPlayers = false;  // until the replay steers the far paddle
@@ -35,6 +36,7 @@ void TReplayPlayer::Begin(TWorld &World) {
 }
 
 bool TReplayPlayer::NextFrame(TWorld &World) {
+  if (FPointOver) return false;
   const std::vector<TReplayRecord> &Records = FReplay.Records;
   while (FAt < Records.size()) {
     const TReplayRecord &Record = Records[FAt++];
@@ -45,6 +47,8 @@ bool TReplayPlayer::NextFrame(TWorld &World) {
         break;
       case TReplayRecord::TKind::Frame:
         World.Frame(Record.Input);
+        // A replay is of a point played, never the demo's: the demo now means it is over.
+        FPointOver = World.DemoMode;
         return true;
     }
   }
@@ -52,6 +56,7 @@ bool TReplayPlayer::NextFrame(TWorld &World) {
 }
 
 float TReplayPlayer::NextFrameLength() const {
+  if (FPointOver) return -1;
   for (size_t At = FAt; At < FReplay.Records.size(); ++At)
     if (FReplay.Records[At].Kind == TReplayRecord::TKind::Frame) return FReplay.Records[At].Input.DeltaTime;
   return -1;

@@ -24,7 +24,8 @@ class TReplayPlayer {
   // its point; the world's trail of frame checksums starts afresh.
   void Begin(TWorld &World);
   // Applies the records up to and including the next frame, which World simulates; false
-  // (nothing done) when no frame is left.
+  // (nothing done) when no frame is left or the point is over: the world restarted out of
+  // it (its decided ball flew out of range and the demo took over).
   bool NextFrame(TWorld &World);
   // The real ms the next frame lasted, or a negative number when no frame is left.
   float NextFrameLength() const;
@@ -37,5 +38,6 @@ class TReplayPlayer {
 
  private:
   TReplay FReplay;
-  size_t FAt = 0;  // the next record
+  size_t FAt = 0;         // the next record
+  bool FPointOver = false;  // a frame ended the replay's point
 };

@@ -40,8 +40,9 @@ std::string Usage(const char *Argv0) {
          "  --records   print your records per level and the highest level reached, and exit\n"
          "  --replay FILE  play a replay in the game window (Escape or its end: the menu)\n"
          "  --replay FILE --check  play it without a window as fast as it goes, print the\n"
-         "              final ball, paddles, score and checksum; exit 1 when the file cannot\n"
-         "              be played (another version, damaged, truncated, not a replay)\n"
+         "              final ball, paddles, score and the computed and recorded checksums;\n"
+         "              exit 1 when they differ or the file cannot be played (another\n"
+         "              version, damaged, truncated, not a replay)\n"
          "  --host [PORT]  wait for a second player over the network on UDP port PORT\n"
          "              (default 27183); they steer the far paddle (Escape: the menu)\n"
          "  --join ADDRESS[:PORT]  play the match of the game waiting at ADDRESS (an IPv4\n"
@@ -65,14 +66,17 @@ std::string Usage(const char *Argv0) {
          "  Data/  pictures, sounds and Music/*.mp3: below the current folder; when that has\n"
          "         none, beside the program; then <prefix>/share/kelto3d/Data from the program's\n"
          "         <prefix>/bin or <prefix>/games. This run uses: " + DataFolder().string() + "\n"
-         "  Options, WinOptions, Controls.ini  settings written by kelto3d-config, never by\n"
-         "         the game, in ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/ (here: " +
+         "  Options, WinOptions, Controls.ini, Display.ini  settings written by kelto3d-config,\n"
+         "         never by the game, in ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/ (here: " +
          ShownOrUnknown(TRegistryStore::KeyFolder()) + ")\n"
          "         Controls.ini is key=value lines: MouseSensitivity=1.0 (0 to 100, 0 = no\n"
          "         mouse), Gamepad=true, PauseOnFocusLoss=true, MaxFrameRate=0 (0 to 1000, 0 =\n"
          "         no cap), VSync=false; a value missing or not understood keeps its default;\n"
          "         key bindings as Action=Key[, Key...] (SteerLeft=Left, Pause=P, Pause, ...;\n"
          "         SDL key names, Mouse Left/Right/Middle) and PadAction=button (PadPause=start)\n"
+         "         Display.ini is key=value lines too, each false unless set: ExclusiveFullscreen\n"
+         "         (switch the display to the stored size), DesktopResolution (draw at the\n"
+         "         display's own size), WindowProportions (the window's proportions, not 3:2)\n"
          "  *.mp3  your own music, played with the game's, in\n"
          "         ${XDG_DATA_HOME:-~/.local/share}/Quiltmark/Kelto3D/Music/ (here: " +
          ShownOrUnknown(UserMusicFolder()) + ")\n"
@@ -83,7 +87,8 @@ std::string Usage(const char *Argv0) {
          ShownOrUnknown(Pictures.empty() ? Pictures : Pictures / "Kelto3D") + ")\n"
          "  Progress, Records  the highest level reached and your records, in\n"
          "         ${XDG_DATA_HOME:-~/.local/share}/Quiltmark/Kelto3D/ (here: " +
-         ShownOrUnknown(UserDataFolder()) + ")\n"
+         ShownOrUnknown(UserDataFolder()) + ");\n"
+         "         a damaged one is kept there as <name>-<date>.damaged\n"
          "  Replays/point-*.k3dreplay  the last 50 points played; Kept/Kelto3D-<date>.k3dreplay\n"
          "         the points kept with F9, both in that folder\n"
          "  JoinAddress  the last address joined from the menu, in that folder\n";
@@ -100,7 +105,7 @@ int main(int Argc, char **Argv) {
   if (!Args.ReplayFile.empty()) {
     Replay = ReadReplayFile(Args.ReplayFile);
     if (!Replay) return 1;
-    if (Args.Check) return CheckReplay(*Replay);
+    if (Args.Check) return CheckReplay(*Replay, Args.ReplayFile);
   }
   // A match over the network: what follows --host or --join is checked before the window.
   std::optional<uint16_t> HostPort;

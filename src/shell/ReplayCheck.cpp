@@ -15,6 +15,17 @@ namespace {
 
 void PrintVector(const char *Name, const TVector3 &V) { std::printf(" %s (%.9g %.9g %.9g)", Name, V.x, V.y, V.z); }
 
+// The world as each frame's simulation leaves it, before a decided point hands over to the demo.
+class TLastFrame : public TWorldEvents {
+ public:
+  explicit TLastFrame(const TWorld &World) : FWorld(World) {}
+  void FrameSimulated() override { State = TWorldState::Of(FWorld); }
+  TWorldState State;
+
+ private:
+  const TWorld &FWorld;
+};
+
 }  // namespace
 
 int PrintRecords() {
@@ -42,18 +53,22 @@ std::optional<TReplay> ReadReplayFile(const std::string &File) {
   }
 }
 
-int CheckReplay(const TReplay &Replay) {
+int CheckReplay(const TReplay &Replay, const std::string &File) {
   // The world alone: no window, driver or sound, as the simulation needs none.
   try {
     TWorld World;
+    TLastFrame Last(World);
     TReplayPlayer Player(Replay);
     Player.Begin(World);
+    World.Events = &Last;
     uint32_t Frames = 0;
     double GameTime = 0;
     while (Player.NextFrame(World)) ++Frames;
+    // The frames played: a point ends where the world restarts itself.
+    size_t Counted = 0;
     for (const TReplayRecord &Record : Replay.Records)
-      if (Record.Kind == TReplayRecord::TKind::Frame) GameTime += Record.Input.DeltaTime;
-    const TWorldState W = TWorldState::Of(World);
+      if (Record.Kind == TReplayRecord::TKind::Frame && Counted++ < Frames) GameTime += Record.Input.DeltaTime;
+    const TWorldState &W = Last.State;
     std::printf("frames %u, %.3f s of real time\n", Frames, GameTime / 1000);
     std::printf("ball");
     PrintVector("position", W.BallPosition);
@@ -67,16 +82,25 @@ int CheckReplay(const TReplay &Replay) {
     static const char *const Points[] = {"running", "lost", "won"};
     std::printf("\nlevel %d, score %d-%d, point %s\n", W.Level, W.Wins, W.Losses,
                 W.RoundState < 3 ? Points[W.RoundState] : "?");
-    std::printf("checksum %016" PRIx64 "\n", World.Trail);
+    std::printf("checksum computed %016" PRIx64 ", recorded %016" PRIx64 "\n", World.Trail, Replay.Checksum);
     std::fflush(stdout);
     if (World.Trail != Replay.Checksum) {
-      std::fprintf(stderr, "kelto3d: the replay did not come out as recorded (checksum %016" PRIx64 ")\n",
-                   Replay.Checksum);
+      std::fprintf(stderr,
+                   "kelto3d: %s: the replay did not come out as recorded (recorded checksum %016" PRIx64
+                   ", computed %016" PRIx64 ")\n",
+                   File.c_str(), Replay.Checksum, World.Trail);
+      return 1;
+    }
+    // The point ended (the decided point flew out of range) with frames left: nothing the game
+    // records, whatever the checksum says.
+    if (Frames < Replay.FrameCount) {
+      std::fprintf(stderr, "kelto3d: %s: the replay is damaged: %u frames after the point's end\n", File.c_str(),
+                   Replay.FrameCount - Frames);
       return 1;
     }
     return 0;
   } catch (const std::exception &E) {
-    std::fprintf(stderr, "kelto3d: the replay cannot be played: %s\n", E.what());
+    std::fprintf(stderr, "kelto3d: %s: the replay cannot be played: %s\n", File.c_str(), E.what());
     return 1;
   }
 }

@@ -12,6 +12,7 @@
 int PrintRecords();
 // The replay in File; nullopt after printing "<File>: <what is wrong>" to standard error.
 std::optional<TReplay> ReadReplayFile(const std::string &File);
-// Plays Replay without a window and prints the final ball, paddles, score and checksum.
-// 0 when it comes out as recorded; 1 (with a message) when it does not or cannot be played.
-int CheckReplay(const TReplay &Replay);
+// Plays Replay (read from File) without a window and prints the final ball, paddles, score
+// and the computed and recorded checksums. 0 when it comes out as recorded; 1, with a message
+// naming File, when it does not, holds frames after the point's end or cannot be played.
+int CheckReplay(const TReplay &Replay, const std::string &File);

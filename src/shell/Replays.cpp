@@ -20,6 +20,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The longest line of a message that fits the window's design width.
+constexpr size_t MessageLineLength = 32;
+
+// Text with every line longer than a message line broken after its last space or slash that
+// fits (a folder's path included), or at the length where there is none.
+std::string WrappedForMessages(const std::string &Text) {
+  std::string Out;
+  size_t Start = 0;
+  while (Start <= Text.size()) {
+    const size_t Break = Text.find("\r\n", Start);
+    std::string Line = Text.substr(Start, Break == std::string::npos ? std::string::npos : Break - Start);
+    while (Line.size() > MessageLineLength) {
+      size_t At = Line.find_last_of(" /", MessageLineLength - 1);
+      At = At == std::string::npos || At == 0 ? MessageLineLength : At + 1;
+      std::string Head = Line.substr(0, At);
+      while (!Head.empty() && Head.back() == ' ') Head.pop_back();
+      Out += Head + "\r\n";
+      Line.erase(0, At);
+    }
+    Out += Line;
+    if (Break == std::string::npos) break;
+    Out += "\r\n";
+    Start = Break + 2;
+  }
+  return Out;
+}
+
 void Report(const std::string &Text) {
   std::fprintf(stderr, "Kelto3D: %s\n", Text.c_str());
   if (GlobalSystem != nullptr && GlobalSystem->Messages) GlobalSystem->Messages->AddMessage(Text);
@@ -53,9 +80,15 @@ void PruneRecentReplays(const fs::path &Folder, size_t Keep) {
 void TKeltoScreen::AttachJournalAndReplays() {
   if (!FJournal) {
     FJournal = std::make_unique<TGameJournal>(UserDataFolder());
+    // Once a run: a damaged file is kept aside and the player told, in the window too.
     std::vector<std::string> Problems;
-    FJournal->Load(Problems);
-    for (const std::string &Problem : Problems) std::fprintf(stderr, "Kelto3D: %s\n", Problem.c_str());
+    FJournal->Load(Problems, TGameJournal::TDamaged::KeepAside);
+    for (const std::string &Problem : Problems) {
+      std::string Line = Problem;
+      for (size_t At; (At = Line.find("\r\n")) != std::string::npos;) Line.replace(At, 2, "; ");
+      std::fprintf(stderr, "Kelto3D: %s\n", Line.c_str());
+      GlobalSystem->Messages->AddMessage(WrappedForMessages(Problem));
+    }
   }
   GlobalSystem->OfferMatch(true);
   GlobalSystem->AttachJournal(FJournal.get());

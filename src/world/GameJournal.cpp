@@ -4,21 +4,80 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
+#include <system_error>
 
 #include "platform/DataStore.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int FileVersion = 1;
+// The most points a side of a game in progress is read with.
+constexpr int32_t MaxScore = 1000000;
+// The damaged lines a message quotes, and how much of each.
+constexpr size_t QuotedLines = 3;
+constexpr size_t QuotedLength = 40;
 
 bool ValidLevel(int32_t Level) { return Level >= 1 && Level <= 99; }
+
+// A game is decided at five points or more with a lead of two and its score is then 0-0:
+// none in progress stands so.
+bool DecidedScore(int32_t Wins, int32_t Losses) {
+  return (Wins >= 5 && Wins - Losses >= 2) || (Losses >= 5 && Losses - Wins >= 2);
+}
+
+// The line without the spaces, tabs and CR (a file edited elsewhere) around it.
+std::string Trimmed(const std::string &Line) {
+  const size_t First = Line.find_first_not_of(" \t\r");
+  if (First == std::string::npos) return "";
+  return Line.substr(First, Line.find_last_not_of(" \t\r") - First + 1);
+}
+
+// A damaged line as a message may quote it: its start, any byte but printable ASCII as '?'.
+std::string Quoted(const std::string &Line) {
+  std::string Text = Line.substr(0, QuotedLength);
+  for (char &C : Text)
+    if (static_cast<unsigned char>(C) < 0x20 || static_cast<unsigned char>(C) >= 0x7F) C = '?';
+  return "\"" + Text + (Line.size() > QuotedLength ? "...\"" : "\"");
+}
+
+// "2 damaged lines dropped ("Stars=3", "x")".
+std::string DroppedLines(const std::vector<std::string> &Dropped) {
+  std::string Text = std::to_string(Dropped.size()) + (Dropped.size() == 1 ? " damaged line" : " damaged lines") +
+                     " dropped (";
+  for (size_t i = 0; i < Dropped.size() && i < QuotedLines; ++i) Text += (i > 0 ? ", " : "") + Dropped[i];
+  if (Dropped.size() > QuotedLines) Text += ", ...";
+  return Text + ")";
+}
+
+// A free name beside Path for the old file kept aside: "Progress-<date>.damaged", with a
+// number when that is taken (short enough for a line of the window's messages); empty when
+// every one is.
+fs::path AsidePath(const fs::path &Path) {
+  const std::time_t Now = std::time(nullptr);
+  std::tm Local{};
+  localtime_r(&Now, &Local);
+  char Date[32];
+  std::strftime(Date, sizeof Date, "%Y-%m-%d", &Local);
+  const std::string Base = Path.filename().string() + "-" + Date;
+  std::error_code Code;
+  for (int Number = 1; Number < 100; ++Number) {
+    const fs::path Aside =
+        Path.parent_path() / (Base + (Number > 1 ? "-" + std::to_string(Number) : std::string()) + ".damaged");
+    if (!fs::exists(fs::symlink_status(Aside, Code))) return Aside;
+  }
+  return {};
+}
 
 // "Kelto3D <Kind> <n>" on the first line; false (Error set) otherwise.
 bool ReadHeading(std::istringstream &In, const std::string &Kind, std::string &Error, bool &Newer) {
   Newer = false;
   std::string Line;
   std::getline(In, Line);
+  Line = Trimmed(Line);
   int Version = 0;
   char Rest = 0;
   const std::string Format = "Kelto3D " + Kind + " %d%c";
@@ -38,8 +97,9 @@ bool ReadHeading(std::istringstream &In, const std::string &Kind, std::string &E
 
 TGameJournal::TGameJournal(std::filesystem::path AFolder) : FFolder(std::move(AFolder)) {}
 
+// The same rows as RecordsRows lists.
 bool TGameJournal::HasRecords() const {
-  return std::any_of(FLevels.begin(), FLevels.end(), [](const TLevelRecord &R) { return R.Played > 0; });
+  return std::any_of(FLevels.begin(), FLevels.end(), [](const TLevelRecord &R) { return R != TLevelRecord{}; });
 }
 
 void TGameJournal::GameStarted(int32_t Level) {
@@ -49,6 +109,8 @@ void TGameJournal::GameStarted(int32_t Level) {
 void TGameJournal::PointPlayed(int32_t Level, bool Won, int64_t Rally, float FastestReturn) {
   if (!ValidLevel(Level)) return;
   TLevelRecord &R = FLevels[static_cast<size_t>(Level)];
+  // A game continued from the progress after its records were lost started before them.
+  if (R.Played == 0) R.Played = 1;
   ++(Won ? R.PointsFor : R.PointsAgainst);
   R.LongestRally = std::max(R.LongestRally, Rally);
   if (FastestReturn > R.FastestReturn) R.FastestReturn = FastestReturn;
@@ -56,12 +118,17 @@ void TGameJournal::PointPlayed(int32_t Level, bool Won, int64_t Rally, float Fas
 
 void TGameJournal::LevelWon(int32_t Level) {
   if (!ValidLevel(Level)) return;
-  ++FLevels[static_cast<size_t>(Level)].Won;
+  TLevelRecord &R = FLevels[static_cast<size_t>(Level)];
+  ++R.Won;
+  R.Played = std::max(R.Played, R.Won + R.Lost);
   FHighestLevel = std::max(FHighestLevel, std::min(Level + 1, 99));
 }
 
 void TGameJournal::LevelLost(int32_t Level) {
-  if (ValidLevel(Level)) ++FLevels[static_cast<size_t>(Level)].Lost;
+  if (!ValidLevel(Level)) return;
+  TLevelRecord &R = FLevels[static_cast<size_t>(Level)];
+  ++R.Lost;
+  R.Played = std::max(R.Played, R.Won + R.Lost);
 }
 
 void TGameJournal::GameStands(int32_t Level, int32_t Wins, int32_t Losses) {
@@ -94,26 +161,41 @@ std::string TGameJournal::RecordsText() const {
   return Text;
 }
 
-bool TGameJournal::ReadProgress(const std::string &Text, std::string &Error, bool &Newer) {
+bool TGameJournal::ReadProgress(const std::string &Text, std::string &Error, bool &Newer,
+                                std::vector<std::string> *Dropped) {
   std::istringstream In(Text);
   if (!ReadHeading(In, "progress", Error, Newer)) return false;
+  const auto Drop = [Dropped](const std::string &Line) {
+    if (Dropped != nullptr) Dropped->push_back(Quoted(Line));
+  };
   std::string Line;
   int32_t Highest = 1, Level = 1, Wins = 0, Losses = 0;
+  std::string WinsLine, LossesLine;
   while (std::getline(In, Line)) {
-    if (Line.empty()) continue;
-    const size_t Equals = Line.find('=');
-    const std::string Key = Line.substr(0, Equals);
+    const std::string Entry = Trimmed(Line);
+    if (Entry.empty()) continue;
+    const size_t Equals = Entry.find('=');
+    const std::string Key = Entry.substr(0, Equals);
     int Value = -1;
     char Rest = 0;
-    const bool Number = Equals != std::string::npos && std::sscanf(Line.c_str() + Equals + 1, "%d%c", &Value, &Rest) == 1;
+    const bool Number =
+        Equals != std::string::npos && std::sscanf(Entry.c_str() + Equals + 1, "%d%c", &Value, &Rest) == 1;
     int32_t *Into = Key == "HighestLevel" ? &Highest : Key == "Level" ? &Level : Key == "Wins" ? &Wins
                   : Key == "Losses"      ? &Losses : nullptr;
     const bool IsLevel = Into == &Highest || Into == &Level;
-    if (Into == nullptr || !Number || (IsLevel ? !ValidLevel(Value) : Value < 0 || Value > 1000000)) {
-      Error = "damaged (\"" + Line.substr(0, 40) + "\")";
-      return false;
+    if (Into == nullptr || !Number || (IsLevel ? !ValidLevel(Value) : Value < 0 || Value > MaxScore)) {
+      Drop(Line);
+      continue;
     }
     *Into = Value;
+    if (Into == &Wins) WinsLine = Line;
+    if (Into == &Losses) LossesLine = Line;
+  }
+  // A score no game in progress stands at: neither side of it can be trusted.
+  if (DecidedScore(Wins, Losses)) {
+    if (!WinsLine.empty()) Drop(WinsLine);
+    if (!LossesLine.empty()) Drop(LossesLine);
+    Wins = Losses = 0;
   }
   FHighestLevel = Highest;
   FLevel = Level;
@@ -122,17 +204,19 @@ bool TGameJournal::ReadProgress(const std::string &Text, std::string &Error, boo
   return true;
 }
 
-bool TGameJournal::ReadRecords(const std::string &Text, std::string &Error, bool &Newer) {
+bool TGameJournal::ReadRecords(const std::string &Text, std::string &Error, bool &Newer,
+                               std::vector<std::string> *Dropped) {
   std::istringstream In(Text);
   if (!ReadHeading(In, "records", Error, Newer)) return false;
   std::array<TLevelRecord, 100> Levels{};
   std::string Line;
   while (std::getline(In, Line)) {
-    if (Line.empty()) continue;
+    const std::string Entry = Trimmed(Line);
+    if (Entry.empty()) continue;
     int Level = 0;
     TLevelRecord R;
     char Rest = 0;
-    const int Got = std::sscanf(Line.c_str(),
+    const int Got = std::sscanf(Entry.c_str(),
                                 "%d %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %f %c", &Level,
                                 &R.Played, &R.Won, &R.Lost, &R.PointsFor, &R.PointsAgainst, &R.LongestRally,
                                 &R.FastestReturn, &Rest);
@@ -140,35 +224,76 @@ bool TGameJournal::ReadRecords(const std::string &Text, std::string &Error, bool
                        R.PointsFor >= 0 && R.PointsAgainst >= 0 && R.LongestRally >= 0 &&
                        std::isfinite(R.FastestReturn) && R.FastestReturn >= 0;
     if (!Sound) {
-      Error = "damaged (\"" + Line.substr(0, 40) + "\")";
-      return false;
+      if (Dropped != nullptr) Dropped->push_back(Quoted(Line));
+      continue;
     }
+    // Every game won or lost, and every point, was played in a game at the level (a row
+    // written after the records were lost while a game was in progress lacks it).
+    if (R.Won <= INT64_MAX - R.Lost) R.Played = std::max(R.Played, R.Won + R.Lost);
+    if (R.Played == 0) R.Played = 1;
     Levels[static_cast<size_t>(Level)] = R;
   }
   FLevels = Levels;
   return true;
 }
 
-void TGameJournal::Load(std::vector<std::string> &Messages) {
+void TGameJournal::Load(std::vector<std::string> &Messages, TDamaged Damaged) {
   if (FFolder.empty()) return;
-  const auto ReadOne = [&](const char *Name, bool (TGameJournal::*Read)(const std::string &, std::string &, bool &),
-                           bool &NewerFlag) {
+  const auto ReadOne = [&](const char *Name,
+                           bool (TGameJournal::*Read)(const std::string &, std::string &, bool &,
+                                                      std::vector<std::string> *),
+                           std::string (TGameJournal::*Write)() const, const char *StartsAnew, bool &KeepFlag) {
     std::vector<uint8_t> Bytes;
     std::string Error;
     bool Missing = false;
-    const std::filesystem::path Path = FFolder / Name;
-    if (!ReadWholeFile(Path, MaxFileBytes, Bytes, Error, &Missing)) {
-      if (!Missing) Messages.push_back(Path.string() + ": " + Error + "; ignored");
+    const fs::path Path = FFolder / Name;
+    const bool Got = ReadWholeFile(Path, MaxFileBytes, Bytes, Error, &Missing);
+    if (!Got && Missing) return;
+    bool Newer = false;
+    std::vector<std::string> Dropped;
+    const bool Whole = Got && (this->*Read)(std::string(Bytes.begin(), Bytes.end()), Error, Newer, &Dropped);
+    if (Newer) {
+      KeepFlag = true;
+      Messages.push_back(Path.string() + ": " + Error + "; ignored and kept");
       return;
     }
-    bool Newer = false;
-    if (!(this->*Read)(std::string(Bytes.begin(), Bytes.end()), Error, Newer)) {
-      NewerFlag = Newer;
-      Messages.push_back(Path.string() + ": " + Error + (Newer ? "; ignored and kept" : "; ignored"));
+    if (Whole && Dropped.empty()) return;
+    const std::string Lost = Whole ? DroppedLines(Dropped) + ", the rest kept"
+                                   : std::string("could not be read (") + Error + "): " + StartsAnew;
+    if (Damaged == TDamaged::Report) {
+      Messages.push_back(Path.string() + ": " + Lost);
+      return;
     }
+    // The old file aside before the new one is written: its bytes copied where they could be
+    // read, else the file itself moved.
+    const fs::path Aside = AsidePath(Path);
+    std::string AsideError = "every name for it is taken";
+    std::error_code Code;
+    bool KeptAside = false;
+    if (!Aside.empty() && Got) {
+      KeptAside = WriteFileAtomically(Aside, Bytes, AsideError);
+    } else if (!Aside.empty()) {
+      fs::rename(Path, Aside, Code);
+      KeptAside = !Code;
+      AsideError = Code.message();
+    }
+    if (!KeptAside) {
+      KeepFlag = true;  // never written over while it is the only copy
+      Messages.push_back(std::string(Name) + ": " + Lost + "\r\nThe old file could not be kept aside (" + AsideError +
+                         ") and stays as it is");
+      return;
+    }
+    const std::string Text = (this->*Write)();
+    std::string Note = std::string(Name) + ": " + Lost + "\r\nThe old file is kept as " + Aside.string();
+    std::string WriteError;
+    if (!WriteFileAtomically(Path, std::vector<uint8_t>(Text.begin(), Text.end()), WriteError))
+      Note += "\r\n" + WriteError;
+    Messages.push_back(Note);
   };
-  ReadOne(ProgressFile, &TGameJournal::ReadProgress, FProgressNewer);
-  ReadOne(RecordsFile, &TGameJournal::ReadRecords, FRecordsNewer);
+  ReadOne(ProgressFile, &TGameJournal::ReadProgress, &TGameJournal::ProgressText,
+          "the game starts again from level 1", FProgressNewer);
+  ReadOne(RecordsFile, &TGameJournal::ReadRecords, &TGameJournal::RecordsText, "the records start again",
+          FRecordsNewer);
 }
 
 void TGameJournal::Save(std::vector<std::string> &Messages) {

@@ -9,9 +9,12 @@
 //   Records    "Kelto3D records 1", then one line a level that has been played:
 //              "<level> <played> <won> <lost> <points for> <points against> <longest rally>
 //              <fastest return, units per ms>"
-// A file that is missing gives the defaults. One that is damaged or too large gives the
-// defaults and a message, and is replaced at the next write; one from a newer version of
-// the game gives the defaults and a message and is left alone (never written over).
+// A file that is missing gives the defaults. In a damaged one every line that reads is kept
+// and each that does not costs only itself; one that cannot be read at all (not such a file,
+// too large, unreadable) gives the defaults. Either way a message says what was lost, and
+// the game window keeps the old file aside under a dated name ("Progress-<date>.damaged")
+// before the file is written anew. One from a newer version of the game gives the defaults
+// and a message and is left alone (never written over).
 // Main thread only.
 #pragma once
 
@@ -42,8 +45,14 @@ class TGameJournal {
   // Folder empty: kept in memory only.
   explicit TGameJournal(std::filesystem::path AFolder = {});
 
-  // Reads both files; every problem adds one line to Messages ("Progress: ... ignored").
-  void Load(std::vector<std::string> &Messages);
+  // What Load does with a stored file that lost something.
+  enum class TDamaged {
+    Report,     // only says so (--records: nothing is written)
+    KeepAside,  // keeps the old file aside, writes the new one at once and says where the old one is
+  };
+  // Reads both files; every file with a problem adds one message, for the player: what was
+  // lost and, with KeepAside, where the old file is (its lines separated by CR LF).
+  void Load(std::vector<std::string> &Messages, TDamaged Damaged = TDamaged::Report);
   // Writes both files (each unless it came from a newer version); problems go to Messages.
   void Save(std::vector<std::string> &Messages);
 
@@ -67,11 +76,15 @@ class TGameJournal {
   bool HasRecords() const;
   const TLevelRecord &Level(int32_t Level) const { return FLevels.at(static_cast<size_t>(Level)); }
 
-  // The file texts and their readers (false, with Error, for a damaged or newer text).
+  // The file texts and their readers: false, with Error, for a text that cannot be read at
+  // all or is from a newer version; otherwise true, what reads is taken, and each line that
+  // does not is added to Dropped.
   std::string ProgressText() const;
   std::string RecordsText() const;
-  bool ReadProgress(const std::string &Text, std::string &Error, bool &Newer);
-  bool ReadRecords(const std::string &Text, std::string &Error, bool &Newer);
+  bool ReadProgress(const std::string &Text, std::string &Error, bool &Newer,
+                    std::vector<std::string> *Dropped = nullptr);
+  bool ReadRecords(const std::string &Text, std::string &Error, bool &Newer,
+                   std::vector<std::string> *Dropped = nullptr);
   // The records for people: a heading row, then one row a level played; seven columns
   // (level, played, won, lost, points for-against, longest rally, fastest return in units
   // per second).
@@ -85,5 +98,6 @@ class TGameJournal {
   int32_t FHighestLevel = 1;
   int32_t FLevel = 1, FWins = 0, FLosses = 0;  // the game in progress
   std::array<TLevelRecord, 100> FLevels{};  // [1..99]
+  // Not written over: from a newer version, or damaged and it could not be kept aside.
   bool FProgressNewer = false, FRecordsNewer = false;
 };

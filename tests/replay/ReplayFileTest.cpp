@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -140,8 +141,9 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
       {"empty", {}, "not a Kelto3D replay"},
       {"text", std::vector<uint8_t>(Text.begin(), Text.end()), "not a Kelto3D replay"},
       {"the magic alone", std::vector<uint8_t>(Good.begin(), Good.begin() + 8), "the replay is truncated"},
-      {"another game version", EncodeReplay(Other), "a replay of Kelto3D 1.0.2 (format 2); this Kelto3D 1.0.1 cannot play it"},
-      {"a newer format", NewerFormat, "a replay of Kelto3D 1.0.1 (format 3); this Kelto3D 1.0.1 cannot play it"},
+      {"another game version", EncodeReplay(Other),
+       "a replay of Kelto3D 1.0.2; this Kelto3D 1.0.1 plays only its own replays"},
+      {"a newer format", NewerFormat, "a replay in format 3; this Kelto3D 1.0.1 reads format 2"},
       {"one byte changed", Flipped, "the replay is damaged"},
       {"a byte after its end", Trailing, "the replay is damaged: bytes after its end"},
       {"too large", std::vector<uint8_t>(MaxReplayBytes + 1, 'K'), "the file is too large to be a replay"},
@@ -163,6 +165,99 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
     std::vector<uint8_t> Bad = Good;
     Bad[At] ^= 0x01;
     EXPECT_NE(RefusalOf(Bad), "") << "byte " << At;
+  }
+}
+
+// The refusal names which version differs, each version once, and shows a version text only
+// as printable characters.
+TEST(ReplayFile, AVersionRefusalNamesWhatDiffers) {
+  const auto With = [](const std::string &GameVersion, size_t At = 0, uint8_t Byte = 0) {
+    TReplay R = SampleReplay();
+    R.GameVersion = GameVersion;
+    std::vector<uint8_t> File = EncodeReplay(R);
+    if (At != 0) File[At] = Byte;
+    return File;
+  };
+  // Magic 8, format 2 bytes, frame input version 1 byte, the version's length 1 and its 5 bytes.
+  const size_t FormatAt = 8, InputAt = 10, SimulationAt = 17;
+  struct Case {
+    const char *What;
+    std::vector<uint8_t> File;
+    const char *Message;
+  };
+  const Case Cases[] = {
+      {"a newer format of another version", With("1.1.0", FormatAt, 3),
+       "a replay in format 3 (recorded by Kelto3D 1.1.0); this Kelto3D 1.0.1 reads format 2"},
+      {"a newer format whose version is not text", With("1.1\x1b[2J", FormatAt, 7),
+       "a replay in format 7; this Kelto3D 1.0.1 reads format 2"},
+      {"another frame encoding", With(Version, InputAt, 9),
+       "a replay whose frames are in encoding 9; this Kelto3D 1.0.1 reads encoding 2"},
+      {"another simulation", With(Version, SimulationAt, 1),
+       "a replay of simulation version 1; this Kelto3D 1.0.1 simulates version 2 and cannot play it"},
+      {"a version with control bytes", With("1.0\x1b[2J\n"),
+       "a replay of Kelto3D 1.0\\x1b[2J\\x0a; this Kelto3D 1.0.1 plays only its own replays"},
+      {"a version with a backslash and a byte above 127", With("1\\\xff"),
+       "a replay of Kelto3D 1\\x5c\\xff; this Kelto3D 1.0.1 plays only its own replays"},
+      {"no version", With(""), "a replay of Kelto3D (no version); this Kelto3D 1.0.1 plays only its own replays"},
+  };
+  for (const Case &C : Cases) EXPECT_EQ(RefusalOf(C.File), C.Message) << C.What;
+}
+
+// Whatever the game can hold between two frames reads; what it never holds is refused as
+// damaged, also when the CRC has been mended after the change.
+TEST(ReplayFile, SettingsTheGameNeverHoldsAreRefused) {
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  const float Inf = std::numeric_limits<float>::infinity();
+  const std::string Setting = "a setting holds an impossible value ";
+  const std::string Score = Setting + "(the score)";
+  const std::string Steering = "a frame steers at an impossible speed";
+  struct Case {
+    const char *What;
+    std::function<void(TWorldSettings &S, TReplay &R)> Change;
+    std::string Message;  // "" when the game can record it
+  };
+  const Case Cases[] = {
+      {"TimeFactor NaN", [&](auto &S, auto &) { S.TimeFactor = NaN; }, Setting + "(TimeFactor)"},
+      {"TimeFactor infinite", [&](auto &S, auto &) { S.TimeFactor = Inf; }, Setting + "(TimeFactor)"},
+      {"TimeFactor 0 (the console freezes the world)", [&](auto &S, auto &) { S.TimeFactor = 0; }, ""},
+      {"TimeFactor -2 (the console takes it)", [&](auto &S, auto &) { S.TimeFactor = -2; }, ""},
+      {"EnergyLoss NaN", [&](auto &S, auto &) { S.EnergyLoss = NaN; }, Setting + "(EnergyLoss)"},
+      {"EnergyLoss infinite", [&](auto &S, auto &) { S.EnergyLoss = Inf; }, Setting + "(EnergyLoss)"},
+      {"EnergyLoss -infinite", [&](auto &S, auto &) { S.EnergyLoss = -Inf; }, Setting + "(EnergyLoss)"},
+      {"EnergyLoss -1 (the console takes it)", [&](auto &S, auto &) { S.EnergyLoss = -1; }, ""},
+      {"FadeTime NaN", [&](auto &S, auto &) { S.FadeTime = NaN; }, Setting + "(FadeTime)"},
+      {"EnergyStdDev infinite", [&](auto &S, auto &) { S.EnergyStdDev = Inf; }, Setting + "(EnergyStdDev)"},
+      {"Wins 2^31-1", [&](auto &S, auto &) { S.Wins = 2147483647; }, Score},
+      {"2^31-1 all", [&](auto &S, auto &) { S.Wins = S.Losses = 2147483647; }, Score},
+      {"5-3, a level already won", [&](auto &S, auto &) { S.Wins = 5, S.Losses = 3; }, Score},
+      {"0-9, a game already over", [&](auto &S, auto &) { S.Wins = 0, S.Losses = 9; }, Score},
+      {"4-0", [&](auto &S, auto &) { S.Wins = 4, S.Losses = 0; }, ""},
+      {"a long deuce, 1000000-999999", [&](auto &S, auto &) { S.Wins = 1000000, S.Losses = 999999; }, ""},
+      {"ErrorSpreadA NaN", [&](auto &S, auto &) { S.ErrorSpreadA = NaN; }, Setting + "(ErrorSpreadA)"},
+      {"ErrorSpreadB negative", [&](auto &S, auto &) { S.ErrorSpreadB = -0.1f; }, Setting + "(ErrorSpreadB)"},
+      {"a deuce beyond any played", [&](auto &S, auto &) { S.Wins = S.Losses = 1000001; }, Score},
+      {"a settings record later with NaN", [&](auto &, auto &R) { R.Records[2].Settings.EnergyLoss = NaN; },
+       Setting + "(EnergyLoss)"},
+      {"a settings record later at 0-7", [&](auto &, auto &R) { R.Records[2].Settings.Losses = 7; }, Score},
+      {"a paddle steered at NaN", [&](auto &, auto &R) { R.Records[0].Input.Paddles[0].VelocityY = NaN; },
+       Steering},
+      {"a paddle steered at infinity", [&](auto &, auto &R) { R.Records[0].Input.Paddles[1] = {true, Inf, 0}; },
+       Steering},
+  };
+  for (const Case &C : Cases) {
+    TReplay R = SampleReplay();
+    ASSERT_EQ(R.Records[2].Kind, TReplayRecord::TKind::Settings);
+    C.Change(R.Settings, R);
+    const std::vector<uint8_t> File = EncodeReplay(R);  // the CRC mended
+    const std::string Refusal = RefusalOf(File);
+    if (C.Message.empty()) {
+      EXPECT_EQ(Refusal, "") << C.What;
+      if (Refusal.empty()) {
+        EXPECT_EQ(EncodeReplay(DecodeReplay(File.data(), File.size(), Version)), File) << C.What;
+      }
+    } else {
+      EXPECT_EQ(Refusal, "the replay is damaged: " + C.Message) << C.What;
+    }
   }
 }
 

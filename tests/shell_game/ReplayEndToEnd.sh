@@ -58,7 +58,7 @@ e2e_wait_exit "the replay's end and QUIT"
 [ "$(cat "$data/Progress")" = "$progress" ] || fail "the replay changed the progress"
 
 out=$("$game" --replay "$replay" --check 2>&1) || fail "--check of a good replay failed: $out"
-echo "$out" | grep -q '^checksum [0-9a-f]\{16\}$' || fail "--check printed no checksum: $out"
+echo "$out" | grep -q '^checksum computed \([0-9a-f]\{16\}\), recorded \1$' || fail "--check printed no checksums or they differ: $out"
 echo "$out" | grep -q 'point lost' || fail "--check: the point is not lost: $out"
 
 cp "$replay" "$work/damaged.k3dreplay"
