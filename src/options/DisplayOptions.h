@@ -13,7 +13,8 @@
 // A missing file, key or unreadable value leaves that setting's default (all false).
 //
 // Creating the object reads the file; the game only reads it (the console may change the
-// settings in memory), the configuration tool also saves it. Main thread only.
+// settings in memory), the configuration tool also saves it, keeping the player's comment
+// lines and lines that are none of these settings (MergeIniText). Main thread only.
 #pragma once
 
 #include <string>
@@ -40,8 +41,10 @@ class TDisplayOptions : public TComponent {
   // Replaces the stored file (with comments). Raises ERegistryException
   // "Failed to set data for 'Display.ini'" when the store refuses.
   void Save() const;
-  // Every value from Text, defaults for what it does not give validly. Never raises.
+  // Every value from Text, defaults for what it does not give validly; Text is kept as the
+  // file read. Never raises.
   void LoadFromText(std::string_view Text);
+  // The file read with the settings rewritten in place; the whole file when none was read.
   std::string SaveToText() const;
 
   bool ExclusiveFullscreen() const { return FExclusiveFullscreen; }
@@ -55,6 +58,8 @@ class TDisplayOptions : public TComponent {
   bool FExclusiveFullscreen = false;
   bool FDesktopResolution = false;
   bool FWindowProportions = false;
+  std::string FRead;  // the file as read, kept for saving
+  std::string FreshText() const;
 };
 
 // The process's display settings; set by the constructor, cleared by the destructor.

@@ -147,6 +147,73 @@ TEST_F(ControlsTest, EverySensitivityIsWrittenSoThatItReadsBackAsTheSameValue) {
   }
 }
 
+// Saving over a file the player wrote by hand keeps their comments and the lines the game
+// does not know where they were; each setting is rewritten in its place, refused lines go.
+TEST_F(ControlsTest, SavingKeepsThePlayersCommentsAndUnknownLinesInPlace) {
+  const std::string Hand =
+      "# my controls\r\n"
+      "MouseSensitivity=2.5\n"
+      "; keep the pad off on this machine\n"
+      "Gamepad=off\n"
+      "FutureSetting=7\n"
+      "[Section]\n"
+      "\n"
+      "\n"
+      "steerleft = A\n"
+      "# old line\n"
+      "Pause=C\n"
+      "SteerRight=Nowhere\n"
+      "MaxFrameRate=60\n"
+      "MaxFrameRate=90\n";
+  TControlOptions Controls;
+  Controls.LoadFromText(Hand);
+  Controls.SetVSync(true);
+  const std::string Saved = Controls.SaveToText();
+  EXPECT_EQ(Saved,
+            "# Kelto3D controls, written by Kelto3DConfig. One key=value a line; '#' or ';' starts\n"
+            "# a comment. A missing or unreadable line takes its default.\n"
+            "\n"
+            "# my controls\n"
+            "MouseSensitivity=2.5\n"
+            "; keep the pad off on this machine\n"
+            "Gamepad=false\n"
+            "FutureSetting=7\n"
+            "[Section]\n"
+            "\n"
+            "SteerLeft=A\n"
+            "# old line\n"
+            "MaxFrameRate=90\n"
+            "\n"
+            "# Pause a point and stop drawing while the window is in the background: true or false.\n"
+            "PauseOnFocusLoss=true\n"
+            "\n"
+            "# Wait for the display's refresh before showing a frame: true or false.\n"
+            "VSync=true\n");
+  // Read and saved again: the same text, the same values.
+  TControlOptions Again;
+  Again.LoadFromText(Saved);
+  EXPECT_EQ(Again.SaveToText(), Saved);
+  ExpectValues(Again, {2.5f, false, true, 90, true}, Saved);
+  EXPECT_TRUE(Again.Bindings().Refusals().empty());
+
+  // A file as the dialog writes it stays that file: values change in place, the bindings'
+  // heading comes and goes with the bindings.
+  TControlOptions Fresh;
+  Fresh.SetMaxFrameRate(30);
+  const std::string Plain = Fresh.SaveToText();
+  ASSERT_EQ(Fresh.Bindings().Bind(TAction::SteerLeft, *KeyInputFromName("A")), "");
+  const std::string Rebound = Fresh.SaveToText();
+  TControlOptions Read;
+  Read.LoadFromText(Plain);
+  ASSERT_EQ(Read.Bindings().Bind(TAction::SteerLeft, *KeyInputFromName("A")), "");
+  EXPECT_EQ(Read.SaveToText(), Rebound);
+  Read.LoadFromText(Rebound);
+  ASSERT_EQ(Read.Bindings().RestoreDefault(TAction::SteerLeft, TBindings::KeysPart), "");
+  EXPECT_EQ(Read.SaveToText(), Plain);
+  Read.LoadFromText(Plain);
+  EXPECT_EQ(Read.SaveToText(), Plain);
+}
+
 TEST_F(ControlsTest, AFailedSaveNamesTheFileAndLeavesWhatWasThere) {
   // A folder where the file should be: nothing can replace it, not even as root.
   std::filesystem::create_directories(Folder() / "Controls.ini" / "inside");
