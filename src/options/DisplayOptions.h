@@ -9,7 +9,8 @@
 //                        window too), whatever Width x Height say ("Desktop" in the dialog)
 //   WindowProportions    true/false: the projection takes the window's (or screen's) own
 //                        proportions with the same 45 degree vertical field of view; false
-//                        keeps the fixed aspect of 1.5
+//                        keeps the fixed aspect of 1.5 for the design's 4:3 sizes (every
+//                        other picture takes its own proportions anyway: OwnProportions)
 // A missing file, key or unreadable value leaves that setting's default (all false).
 //
 // Creating the object reads the file; the game only reads it (the console may change the
@@ -53,6 +54,24 @@ class TDisplayOptions : public TComponent {
   void SetDesktopResolution(bool Value) { FDesktopResolution = Value; }
   bool WindowProportions() const { return FWindowProportions; }
   void SetWindowProportions(bool Value) { FWindowProportions = Value; }
+
+  // True when the picture's projection takes its window's (in fullscreen the screen's) own
+  // proportions, keeping the 45 degree vertical view and widening or narrowing the horizontal
+  // one (hor+), rather than the design's fixed aspect of 1.5: when WindowProportions is set,
+  // and always for a picture that is not of the design's 4:3 shape, which the fixed aspect
+  // would stretch: "Desktop" (DesktopResolution, the display's own size and shape) and stored
+  // sizes of other shapes (StoredWidth x StoredHeight such as 1920x1080 or 1280x1024).
+  // Hor+ rather than black bars around a 4:3 picture: a player who picks the display's own
+  // size wants the whole screen used at its full sharpness, and the wider view changes nothing
+  // of the play (the simulation reads only the projection's rows that never change).
+  bool OwnProportions(int StoredWidth, int StoredHeight) const {
+    return FWindowProportions || FDesktopResolution || !DesignShape(StoredWidth, StoredHeight);
+  }
+  // True for the design's 4:3 sizes (640x480, 800x600, 1024x768, 1600x1200, ...), and for a
+  // size of nothing (drawn at the window's size as the design draws it).
+  static bool DesignShape(int Width, int Height) {
+    return Width <= 0 || Height <= 0 || static_cast<long long>(Width) * 3 == static_cast<long long>(Height) * 4;
+  }
 
  private:
   bool FExclusiveFullscreen = false;

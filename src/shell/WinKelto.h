@@ -183,8 +183,15 @@ class TKeltoScreen : public TGLScreen {
   // Saves the back buffer of the frame just drawn as a PNG picture and reports it.
   void SaveScreenshot();
 
-  // Fullscreen that covers the display at its current mode and scales the picture.
+  // Fullscreen that covers the display at its current mode and scales the picture: unless the
+  // mode is switched (ExclusiveFullscreen, where the display has a mode of the stored size).
   bool ScaledFullscreen() const;
+  bool ModeSwitched() const;
+  // The projection takes the picture's own proportions (TDisplayOptions::OwnProportions).
+  bool OwnProportions() const;
+  // Why fullscreen at AWidth x AHeight cannot be had: a size larger than any of the display's
+  // modes named with what to do, "Error switching to fullscreen." for any other cause.
+  static std::string FullscreenRefusal(int AWidth, int AHeight);
   // The size the picture is drawn at: the display's own with DesktopResolution (when there is
   // a display to ask), the stored Width x Height otherwise.
   TDisplaySize PictureSize() const;
@@ -224,6 +231,7 @@ class TKeltoScreen : public TGLScreen {
   bool FBuiltExclusive = false;
   bool FBuiltDesktopResolution = false;
   bool FBuiltWindowProportions = false;
+  bool FModeRefused = false;  // ExclusiveFullscreen asked, the display has no mode of the size
   TPictureLayout FLayout;
   std::unique_ptr<TScaledPicture> FPicture;  // made in Resize, freed with the context
   // Stores the window's size for the next window: PictureSize.
