@@ -239,8 +239,12 @@ void TConfigForm::CreateKeysPage(QWidget *Page) {
   lblKeyStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // Every refused line of a file edited by hand, each with its reason; the list scrolls.
   lblRefusals = Place(new QLabel(QStringLiteral("Lines of Controls.ini the game refuses (left out when saved):"), Page),
-                      "lblRefusals", 8, 306, 385, 13);
-  lbRefusals = Place(new QListWidget(Page), "lbRefusals", 8, 322, 385, 56);
+                      "lblRefusals", 8, 304, 385, 13);
+  lbRefusals = Place(new QListWidget(Page), "lbRefusals", 8, 320, 385, 96);
+  lbRefusals->setWordWrap(true);  // a long reason wraps rather than being cut off
+  lbRefusals->setTextElideMode(Qt::ElideNone);
+  lbRefusals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lbRefusals->setResizeMode(QListView::Adjust);
   lbRefusals->setSelectionMode(QAbstractItemView::NoSelection);
   lbRefusals->setFocusPolicy(Qt::NoFocus);
 

@@ -83,7 +83,7 @@ inline constexpr int ConfigWidth = 403;
 inline constexpr int ConfigHeight = 295;
 // The second window's client size.
 inline constexpr int ControlsWindowWidth = 420;
-inline constexpr int ControlsWindowHeight = 460;
+inline constexpr int ControlsWindowHeight = 500;
 
 // A field that, while armed, takes the next key pressed on it (Tab, Escape and Return
 // included) or mouse button clicked on it, and hands it on: a key as its virtual-key code
