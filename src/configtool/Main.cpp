@@ -22,7 +22,8 @@ std::string Usage(const char *Argv0) {
          "  --version   show the version and exit\n"
          "\n"
          "Files it reads and writes (OK and Apply write them; the game only reads them):\n"
-         "  Options, WinOptions, Controls.ini in ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/\n"
+         "  Options, WinOptions, Controls.ini, Display.ini in\n"
+         "         ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/\n"
          "         (here: " + (Folder.empty() ? std::string("(unknown)") : Folder.string()) + ")\n";
 }
 
