@@ -214,6 +214,40 @@ TEST_F(ControlsTest, SavingKeepsThePlayersCommentsAndUnknownLinesInPlace) {
   EXPECT_EQ(Read.SaveToText(), Plain);
 }
 
+// Files put together from the lines players write (comments, settings valid or not, bindings
+// accepted or refused, blank lines, garbage, CR LF): saving reads back as the same values and
+// bindings, and saving that again gives the same text.
+TEST_F(ControlsTest, WhatIsSavedOverAnyFileReadsBackAndSavesTheSame) {
+  const char *const Lines[] = {"# a comment", "; another", "", "   ", "MouseSensitivity=2.5", "MouseSensitivity=x",
+                               "gamepad = off", "MaxFrameRate=60", "MaxFrameRate=9999", "VSync=true\r",
+                               "PauseOnFocusLoss=no", "SteerLeft=A", "SteerLeft=Nowhere", "CameraForward=A",
+                               "Pause=C", "Console=F5", "PadPause=back", "PadSteerLeft=start", "SteerRight=Escape",
+                               "Theme=dark", "[Controls]", "=true", "just words", "# Rebound actions: Action=Key[, "
+                               "Key...] with SDL's key names or Mouse Left/Right/Middle,"};
+  uint32_t Seed = 20261215;
+  const auto Next = [&] { return Seed = Seed * 1664525u + 1013904223u; };
+  for (int Round = 0; Round < 2000; ++Round) {
+    std::string Text;
+    const int Count = static_cast<int>(Next() % 12);
+    for (int I = 0; I < Count; ++I) Text += std::string(Lines[Next() % std::size(Lines)]) + "\n";
+    TControlOptions Read;
+    Read.LoadFromText(Text);
+    if (Next() % 2 == 0) Read.SetMaxFrameRate(static_cast<int32_t>(Next() % 200));
+    if (Next() % 3 == 0) (void)Read.Bindings().Bind(TAction::SteerUp, *KeyInputFromName("W"));
+    const std::string Saved = Read.SaveToText();
+    TControlOptions Again;
+    Again.LoadFromText(Saved);
+    ExpectValues(Again, {Read.MouseSensitivity(), Read.Gamepad(), Read.PauseOnFocusLoss(), Read.MaxFrameRate(),
+                         Read.VSync()},
+                 Text);
+    for (size_t A = 0; A < ActionCount; ++A)
+      ASSERT_EQ(Again.Bindings().Inputs(static_cast<TAction>(A)), Read.Bindings().Inputs(static_cast<TAction>(A)))
+          << Text << "saved as\n" << Saved;
+    ASSERT_TRUE(Again.Bindings().Refusals().empty()) << Text << "saved as\n" << Saved;
+    ASSERT_EQ(Again.SaveToText(), Saved) << Text;
+  }
+}
+
 TEST_F(ControlsTest, AFailedSaveNamesTheFileAndLeavesWhatWasThere) {
   // A folder where the file should be: nothing can replace it, not even as root.
   std::filesystem::create_directories(Folder() / "Controls.ini" / "inside");
