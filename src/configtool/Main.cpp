@@ -27,11 +27,20 @@ std::string Usage(const char *Argv0) {
          "         (here: " + (Folder.empty() ? std::string("(unknown)") : Folder.string()) + ")\n";
 }
 
+// Qt's own messages, less its note that XDG_RUNTIME_DIR is not set: the dialog keeps nothing
+// there, so the note only worries a player who starts it from a terminal.
+QtMessageHandler QtDefault = nullptr;
+void QuietRuntimeNote(QtMsgType Type, const QMessageLogContext &Context, const QString &Text) {
+  if (Text.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+  if (QtDefault != nullptr) QtDefault(Type, Context, Text);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (const auto Status = AnswerCommandLine(argc, argv, "Kelto3DConfig", [&] { return Usage(argv[0]); }))
     return *Status;
+  QtDefault = qInstallMessageHandler(QuietRuntimeNote);
   QApplication Application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelto3DConfig"));
   QApplication::setApplicationDisplayName(QString::fromLatin1(ConfigCaption));
