@@ -366,7 +366,9 @@ void TConfigForm::cbPauseOnFocusLossClick(bool Checked) { FControls->SetPauseOnF
 void TConfigForm::cbVSyncClick(bool Checked) { FControls->SetVSync(Checked); }
 
 void TConfigForm::cbWindowProportionsClick(bool Checked) {
-  if (cbWindowProportions->isEnabled()) FDisplay->SetWindowProportions(Checked);
+  if (!cbWindowProportions->isEnabled()) return;
+  FDisplay->SetWindowProportions(Checked);
+  ShowProportions();  // unticked at a size that takes the screen's proportions anyway: greyed
 }
 
 void TConfigForm::ShowProportions() {

@@ -2,9 +2,10 @@
 // the picture is drawn and which proportions its projection has. Stored as the text file
 // "Display.ini" beside "Controls.ini", in the same plain style (IniText.h):
 //   ExclusiveFullscreen  true/false: fullscreen switches the display to the stored Width x
-//                        Height (and fails with "Error switching to fullscreen." where it
-//                        cannot); false covers the display in its current mode and scales
-//                        the picture, drawn at Width x Height, with its proportions kept
+//                        Height (where the display has no mode of that size, the game falls
+//                        back to the scaled fullscreen and says so); false covers the display
+//                        in its current mode and scales the picture, drawn at Width x Height,
+//                        with its proportions kept
 //   DesktopResolution    true/false: the picture is drawn at the display's own size (in a
 //                        window too), whatever Width x Height say ("Desktop" in the dialog)
 //   WindowProportions    true/false: the projection takes the window's (or screen's) own

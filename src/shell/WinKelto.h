@@ -6,8 +6,11 @@
 //
 // Fullscreen covers the display at its current mode and draws the picture at the stored size
 // off screen, scaled with its proportions kept (ScaledPicture.h), unless the display settings
-// (DisplayOptions.h) ask for the mode switch; they also choose the display's own size and the
-// window's proportions.
+// (DisplayOptions.h) ask for the mode switch and the display has a mode of that size; they
+// also choose the display's own size and the window's proportions (a picture not of the
+// design's 4:3 shape always takes its own). Start-up without a usable display, or with a size
+// larger than the display's, ends with the cause and what to do (EnsureWindowVideo,
+// FullscreenRefusal).
 //
 // The window, its context and the game system are built and torn down as one unit: at
 // start-up, on a StencilBits or ColorBits change, on an OpenGL driver switch and when the
