@@ -222,8 +222,9 @@ TEST_F(ControlsTest, WhatIsSavedOverAnyFileReadsBackAndSavesTheSame) {
                                "gamepad = off", "MaxFrameRate=60", "MaxFrameRate=9999", "VSync=true\r",
                                "PauseOnFocusLoss=no", "SteerLeft=A", "SteerLeft=Nowhere", "CameraForward=A",
                                "Pause=C", "Console=F5", "PadPause=back", "PadSteerLeft=start", "SteerRight=Escape",
-                               "Theme=dark", "[Controls]", "=true", "just words", "# Rebound actions: Action=Key[, "
-                               "Key...] with SDL's key names or Mouse Left/Right/Middle,"};
+                               "Theme=dark", "[Controls]", "=true", "just words",
+                               ("# Rebound actions: Action=Key[, Key...] with SDL's key names or Mouse "
+                                "Left/Right/Middle,")};
   uint32_t Seed = 20261215;
   const auto Next = [&] { return Seed = Seed * 1664525u + 1013904223u; };
   for (int Round = 0; Round < 2000; ++Round) {
