@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -20,6 +22,7 @@
 #include "options/Bindings.h"
 #include "options/Controls.h"
 #include "options/DisplayOptions.h"
+#include "options/WinKeltoOptions.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -141,6 +144,9 @@ void TConfigForm::CreateControlsWindow() {
   CloseControlsBtn = Place(new QPushButton(QStringLiteral("Close"), ControlsWindow), "CloseControlsBtn",
                            ControlsWindowWidth - 83, ControlsWindowHeight - 33, 75, 25);
   connect(CloseControlsBtn, &QPushButton::clicked, ControlsWindow, &QDialog::close);
+  // Nothing here is written by itself: the dialog's OK or Apply saves it with the rest.
+  lblSavedBy = Place(new QLabel(QStringLiteral("Saved by OK or Apply in the main window."), ControlsWindow),
+                     "lblSavedBy", 8, ControlsWindowHeight - 33, ControlsWindowWidth - 99, 25);
 
   auto *ControlsPage = new QWidget;
   ControlsPage->setObjectName(QStringLiteral("ControlsPage"));
@@ -183,12 +189,15 @@ void TConfigForm::CreateControlsWindow() {
 }
 
 void TConfigForm::CreateDisplayGroup(QWidget *Page) {
-  GroupBox5 = Place(new QGroupBox(QStringLiteral(" Display "), Page), "GroupBox5", 8, 129, 385, 73);
+  GroupBox5 = Place(new QGroupBox(QStringLiteral(" Display "), Page), "GroupBox5", 8, 129, 385, 97);
   cbWindowProportions = Place(new QCheckBox(QStringLiteral("&Window's proportions (wider view on wide screens)"),
                                             GroupBox5),
                               "cbWindowProportions", 16, 24, 353, 17);
   cbExclusiveFullscreen = Place(new QCheckBox(QStringLiteral("Fullscreen switches the display's &mode"), GroupBox5),
                                 "cbExclusiveFullscreen", 16, 48, 353, 17);
+  lblProportions = Place(new QLabel(QStringLiteral("Desktop and sizes not 4:3 always keep the screen's proportions."),
+                                    GroupBox5),
+                         "lblProportions", 16, 72, 353, 13);
   setTabOrder(cbVSync, cbWindowProportions);
   setTabOrder(cbWindowProportions, cbExclusiveFullscreen);
   connect(cbWindowProportions, &QCheckBox::toggled, this, &TConfigForm::cbWindowProportionsClick);
@@ -225,9 +234,19 @@ void TConfigForm::CreateKeysPage(QWidget *Page) {
   DefaultKeysBtn = Place(new QPushButton(QStringLiteral("&Default"), Page), "DefaultKeysBtn", 8, 242, 110, 25);
   DefaultAllKeysBtn =
       Place(new QPushButton(QStringLiteral("All defa&ults"), Page), "DefaultAllKeysBtn", 126, 242, 110, 25);
-  lblKeyStatus = Place(new QLabel(Page), "lblKeyStatus", 8, 272, 385, 26);
+  lblKeyStatus = Place(new QLabel(Page), "lblKeyStatus", 8, 272, 385, 28);
   lblKeyStatus->setWordWrap(true);
   lblKeyStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Every refused line of a file edited by hand, each with its reason; the list scrolls.
+  lblRefusals = Place(new QLabel(QStringLiteral("Lines of Controls.ini the game refuses (left out when saved):"), Page),
+                      "lblRefusals", 8, 304, 385, 13);
+  lbRefusals = Place(new QListWidget(Page), "lbRefusals", 8, 320, 385, 96);
+  lbRefusals->setWordWrap(true);  // a long reason wraps rather than being cut off
+  lbRefusals->setTextElideMode(Qt::ElideNone);
+  lbRefusals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lbRefusals->setResizeMode(QListView::Adjust);
+  lbRefusals->setSelectionMode(QAbstractItemView::NoSelection);
+  lbRefusals->setFocusPolicy(Qt::NoFocus);
 
   connect(BindKeyBtn, &QPushButton::clicked, this, [this] {
     FReplaceKey = true;
@@ -265,10 +284,15 @@ void TConfigForm::ShowControls() {
   cbVSync->setChecked(FControls->VSync());
   ShowBindings();
   // Lines of the stored file that the game ignores; OK writes the bindings without them.
-  QString Refused;
-  for (const std::string &Line : FControls->Bindings().Refusals())
-    Refused += (Refused.isEmpty() ? "" : "\n") + QString::fromStdString(Line);
-  lblKeyStatus->setText(Refused);
+  lbRefusals->clear();
+  for (const std::string &Line : FControls->Bindings().Refusals()) lbRefusals->addItem(QString::fromStdString(Line));
+  const bool Refused = lbRefusals->count() != 0;
+  lblRefusals->setVisible(Refused);
+  lbRefusals->setVisible(Refused);
+  const int Count = lbRefusals->count();
+  lblKeyStatus->setText(Count == 0   ? QString()
+                        : Count == 1 ? QStringLiteral("1 line of Controls.ini is refused, listed below.")
+                                     : QStringLiteral("%1 lines of Controls.ini are refused, listed below.").arg(Count));
 }
 
 void TConfigForm::ShowBindings() {
@@ -313,9 +337,11 @@ void TConfigForm::BindPadBtnClick() {
 void TConfigForm::DefaultKeysBtnClick() {
   const int Action = SelectedAction();
   if (Action < 0) return;
+  QString Refused;
   for (const auto Part : {TBindings::KeysPart, TBindings::PadPart})
-    FControls->Bindings().RestoreDefault(static_cast<TAction>(Action), Part);
-  lblKeyStatus->clear();
+    if (const std::string Why = FControls->Bindings().RestoreDefault(static_cast<TAction>(Action), Part); !Why.empty())
+      Refused = QStringLiteral("Not back to its default: %1.").arg(QString::fromStdString(Why));
+  lblKeyStatus->setText(Refused);
   ShowBindings();
 }
 
@@ -339,6 +365,20 @@ void TConfigForm::cbPauseOnFocusLossClick(bool Checked) { FControls->SetPauseOnF
 
 void TConfigForm::cbVSyncClick(bool Checked) { FControls->SetVSync(Checked); }
 
-void TConfigForm::cbWindowProportionsClick(bool Checked) { FDisplay->SetWindowProportions(Checked); }
+void TConfigForm::cbWindowProportionsClick(bool Checked) {
+  if (!cbWindowProportions->isEnabled()) return;
+  FDisplay->SetWindowProportions(Checked);
+  ShowProportions();  // unticked at a size that takes the screen's proportions anyway: greyed
+}
+
+void TConfigForm::ShowProportions() {
+  const bool Implied = FDisplay->OwnProportions(FWinOptions->Width(), FWinOptions->Height()) &&
+                       !FDisplay->WindowProportions();
+  const QSignalBlocker Quiet(cbWindowProportions);
+  cbWindowProportions->setEnabled(!Implied);
+  cbWindowProportions->setChecked(Implied || FDisplay->WindowProportions());
+  cbWindowProportions->setToolTip(Implied ? QStringLiteral("The chosen size takes the screen's proportions anyway.")
+                                          : QString());
+}
 
 void TConfigForm::cbExclusiveFullscreenClick(bool Checked) { FDisplay->SetExclusiveFullscreen(Checked); }

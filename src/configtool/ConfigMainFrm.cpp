@@ -194,7 +194,7 @@ void TConfigForm::ShowOptions() {
     if (Stored == FModeSizes[I]) Selected = static_cast<int>(ResolutionTable.size() + 1 + I);
   if (FDisplay->DesktopResolution()) Selected = static_cast<int>(ResolutionTable.size());
   cboxResolution->setCurrentIndex(Selected);
-  cbWindowProportions->setChecked(FDisplay->WindowProportions());
+  ShowProportions();
   cbExclusiveFullscreen->setChecked(FDisplay->ExclusiveFullscreen());
   Selected = -1;
   for (size_t I = 0; I < ColorBitsTable.size(); ++I)
@@ -241,6 +241,7 @@ void TConfigForm::cboxResolutionChange(int Index) {
     FWinOptions->SetWidth(FModeSizes[Index - Table - 1].first);
     FWinOptions->SetHeight(FModeSizes[Index - Table - 1].second);
   }
+  ShowProportions();
 }
 
 void TConfigForm::cboxColorBitsChange(int Index) {

@@ -8,12 +8,14 @@
 // frame cap, controllers, background pause, VSync) and its "Keys" page (the actions' keys and
 // controller buttons). Every control in either window changes its option in memory at once;
 // OK and Apply write "Options", then "WinOptions", then "Controls.ini", then "Display.ini";
-// Cancel, Esc and the close box write nothing.
+// Cancel, Esc and the close box write nothing. The second window says so beside its Close.
 //
 // The resolution list offers the three sizes of ResolutionTable, then "Desktop" (the display's
 // own size, kept in "Display.ini" as DesktopResolution, Width x Height left as stored), then
 // the display's other sizes (DisplaySizes). The "Controls" page also holds the display
-// settings of "Display.ini": the window's proportions and the exclusive mode switch.
+// settings of "Display.ini": the window's proportions and the exclusive mode switch. "Desktop"
+// and sizes that are not 4:3 always take the screen's proportions (never stretched): the
+// proportions box then shows ticked and greyed, and its stored value is kept.
 // StencilShadows has no control: its stored value is written back as it was read.
 //
 // A failed write is shown through ShowError and keeps the dialog open; a value that cannot
@@ -37,6 +39,7 @@ class QTabWidget;
 class QTreeWidget;
 class QComboBox;
 class QDoubleSpinBox;
+class QListWidget;
 class QSpinBox;
 class QGroupBox;
 class QPushButton;
@@ -80,7 +83,7 @@ inline constexpr int ConfigWidth = 403;
 inline constexpr int ConfigHeight = 295;
 // The second window's client size.
 inline constexpr int ControlsWindowWidth = 420;
-inline constexpr int ControlsWindowHeight = 360;
+inline constexpr int ControlsWindowHeight = 500;
 
 // A field that, while armed, takes the next key pressed on it (Tab, Escape and Return
 // included) or mouse button clicked on it, and hands it on: a key as its virtual-key code
@@ -141,6 +144,7 @@ class TConfigForm : public QDialog {
   QDialog *ControlsWindow;
   QTabWidget *ControlsTabs;
   QPushButton *CloseControlsBtn;
+  QLabel *lblSavedBy;  // beside Close: the changes are saved by OK or Apply of the dialog
   QGroupBox *GroupBox4;  // controls, on the "Controls" page
   QLabel *lblMouseSensitivity;
   QDoubleSpinBox *seMouseSensitivity;
@@ -150,8 +154,9 @@ class TConfigForm : public QDialog {
   QCheckBox *cbPauseOnFocusLoss;
   QCheckBox *cbVSync;
   QGroupBox *GroupBox5;  // display, on the "Controls" page
-  QCheckBox *cbWindowProportions;
+  QCheckBox *cbWindowProportions;  // ticked and greyed while the chosen size implies it
   QCheckBox *cbExclusiveFullscreen;
+  QLabel *lblProportions;  // which sizes always take the screen's proportions
   // The "Keys" page: one row an action (its name, keys and mouse buttons, controller buttons).
   QTreeWidget *lvBindings;
   TKeyCatcher *KeyCatcher;  // takes the next key or mouse button while armed
@@ -162,6 +167,8 @@ class TConfigForm : public QDialog {
   QPushButton *DefaultKeysBtn;     // the action's keys and buttons back to their defaults
   QPushButton *DefaultAllKeysBtn;  // every action's
   QLabel *lblKeyStatus;     // what to press, what was refused and why, what was taken
+  QLabel *lblRefusals;      // heads lbRefusals; both hidden when the file had no refused line
+  QListWidget *lbRefusals;  // every line of the stored Controls.ini the game refuses, and why
 
  protected:
   // Tells the user that an operation failed: a modal message box titled ConfigCaption.
@@ -184,6 +191,9 @@ class TConfigForm : public QDialog {
   void BindPadBtnClick();
   void DefaultKeysBtnClick();
   void DefaultAllKeysBtnClick();
+  // The window's proportions box: ticked and greyed while the chosen size takes the screen's
+  // proportions anyway (TDisplayOptions::OwnProportions), the stored setting otherwise.
+  void ShowProportions();
 
   void OKBtnClick();
   void CancelBtnClick();

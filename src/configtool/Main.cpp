@@ -22,8 +22,17 @@ std::string Usage(const char *Argv0) {
          "  --version   show the version and exit\n"
          "\n"
          "Files it reads and writes (OK and Apply write them; the game only reads them):\n"
-         "  Options, WinOptions, Controls.ini in ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/\n"
+         "  Options, WinOptions, Controls.ini, Display.ini in\n"
+         "         ${XDG_CONFIG_HOME:-~/.config}/Quiltmark/Kelto3D/\n"
          "         (here: " + (Folder.empty() ? std::string("(unknown)") : Folder.string()) + ")\n";
+}
+
+// Qt's own messages, less its note that XDG_RUNTIME_DIR is not set: the dialog keeps nothing
+// there, so the note only worries a player who starts it from a terminal.
+QtMessageHandler QtDefault = nullptr;
+void QuietRuntimeNote(QtMsgType Type, const QMessageLogContext &Context, const QString &Text) {
+  if (Text.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+  if (QtDefault != nullptr) QtDefault(Type, Context, Text);
 }
 
 }  // namespace
@@ -31,6 +40,7 @@ std::string Usage(const char *Argv0) {
 int main(int argc, char **argv) {
   if (const auto Status = AnswerCommandLine(argc, argv, "Kelto3DConfig", [&] { return Usage(argv[0]); }))
     return *Status;
+  QtDefault = qInstallMessageHandler(QuietRuntimeNote);
   QApplication Application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelto3DConfig"));
   QApplication::setApplicationDisplayName(QString::fromLatin1(ConfigCaption));

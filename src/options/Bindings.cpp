@@ -62,6 +62,11 @@ bool LiveTogether(TAction A, TAction B) {
   return GA == GB || GA == TGroup::Always || GB == TGroup::Always;
 }
 
+bool NeverWithoutKey(TAction Action) {
+  return Action == TAction::MenuBack || Action == TAction::Pause || Action == TAction::Screenshot ||
+         Action == TAction::Console;
+}
+
 std::string InputName(const TInput &Input) {
   switch (Input.Kind) {
     case TInputKind::Key: return VirtualKeyName(Input.Code);
@@ -197,6 +202,24 @@ void TBindings::Settle() {
     }
 }
 
+std::optional<std::pair<TAction, TBindings::TPart>> TBindings::Stranded() const {
+  for (size_t I = 0; I < ActionCount; ++I) {
+    const TAction Action = static_cast<TAction>(I);
+    if (!NeverWithoutKey(Action)) continue;
+    for (TPart Part : {KeysPart, PadPart})
+      if (FParts[Index(Action, Part)].Inputs.empty() && !DefaultInputs(Action, Part).empty())
+        return std::pair{Action, Part};
+  }
+  return std::nullopt;
+}
+
+std::string TBindings::LastInputReason(TAction Action, TPart Part, const TInput &Input) {
+  const std::string Name = ActionName(Action);
+  const char *Kind = Part == KeysPart ? "key" : "controller button";
+  return InputName(Input) + " is the only " + Kind + " left to " + Name + ", which must always have one; give " +
+         Name + " another " + Kind + " first";
+}
+
 void TBindings::Resolve() {
   // Set parts in file order: each one is checked against those accepted before it.
   std::vector<std::pair<int, size_t>> Lines;
@@ -217,6 +240,30 @@ void TBindings::Resolve() {
       FPending.push_back({Order, B.Line + " refused: " + Error});
   }
   Settle();
+  // An action that must always have a key and lost its last one to the lines: the latest of
+  // the lines holding one of its default inputs is refused, until none is left without. A
+  // refused line only gives inputs back, so this ends.
+  while (const auto Lost = Stranded()) {
+    const auto [Keyless, Part] = *Lost;
+    const std::vector<TInput> Defaults = DefaultInputs(Keyless, Part);
+    size_t Latest = FParts.size();
+    TInput Taken;
+    for (size_t I = 0; I < FParts.size(); ++I) {
+      const TPartBinding &B = FParts[I];
+      if (!B.Set || !LiveTogether(static_cast<TAction>(I / 2), Keyless)) continue;
+      for (const TInput &Input : B.Inputs)
+        if (std::find(Defaults.begin(), Defaults.end(), Input) != Defaults.end() &&
+            (Latest == FParts.size() || B.Order > FParts[Latest].Order)) {
+          Latest = I;
+          Taken = Input;
+        }
+    }
+    if (Latest == FParts.size()) break;  // cannot happen: only set lines take defaults
+    TPartBinding &B = FParts[Latest];
+    B.Set = false;
+    FPending.push_back({B.Order, B.Line + " refused: " + LastInputReason(Keyless, Part, Taken)});
+    Settle();
+  }
   std::stable_sort(FPending.begin(), FPending.end(),
                    [](const auto &A, const auto &B) { return A.first < B.first; });
   for (auto &[Order, Text] : FPending) FRefusals.push_back(std::move(Text));
@@ -255,7 +302,8 @@ std::string TBindings::Bind(TAction Action, const TInput &Input, bool Replace, s
   if (InputName(Input).empty()) return "that key has no name the game knows";
   if (const auto Other = Holder(Action, Input, true))
     return InputName(Input) + " is already bound to " + ActionName(*Other);
-  if (TakenFrom != nullptr) *TakenFrom = Holder(Action, Input, false);
+  const std::optional<TAction> Holding = Holder(Action, Input, false);
+  const auto Before = FParts;
   const TPart Part = Input.Kind == TInputKind::Pad ? PadPart : KeysPart;
   TPartBinding &B = FParts[Index(Action, Part)];
   if (Replace) B.Inputs.clear();
@@ -264,10 +312,25 @@ std::string TBindings::Bind(TAction Action, const TInput &Input, bool Replace, s
   B.Order = ++FLines;
   B.Line.clear();
   Settle();
+  if (const auto Lost = Stranded()) {
+    FParts = Before;
+    return LastInputReason(Lost->first, Lost->second, Input);
+  }
+  if (TakenFrom != nullptr) *TakenFrom = Holding;
   return {};
 }
 
-void TBindings::RestoreDefault(TAction Action, TPart Part) {
+std::string TBindings::RestoreDefault(TAction Action, TPart Part) {
+  const auto Before = FParts;
   FParts[Index(Action, Part)].Set = false;
   Settle();
+  if (Stranded()) {
+    FParts = Before;
+    const std::vector<TInput> Defaults = DefaultInputs(Action, Part);
+    const auto Other = Holder(Action, Defaults.front(), true);
+    const std::string Name = ActionName(Action);
+    return InputName(Defaults.front()) + ", the default of " + Name + ", is bound to " +
+           (Other ? ActionName(*Other) : "another action") + "; " + Name + " keeps what it has";
+  }
+  return {};
 }

@@ -22,7 +22,12 @@
 // input, a name that is no key or button, and a line whose input another line of the same
 // file already holds for an action live at the same time (the later line is refused). A line
 // that takes an input from another action's default binding is accepted: that action loses
-// the input (SteerLeft=A leaves the free camera's CameraForward without A).
+// the input (SteerLeft=A leaves the free camera's CameraForward without A), unless that was
+// the last key (or controller button) of an action the player must always reach: MenuBack,
+// Pause, Screenshot and Console (NeverWithoutKey). Such a line is refused too, so that Escape
+// always shows the menu and C always opens the console unless the player gave them other keys
+// (Pause=C is refused; Console=F5 with Pause=C is accepted). The dialog's edits follow the
+// same rule at once.
 // Main thread only (or the dialog's GUI thread).
 #pragma once
 
@@ -53,6 +58,10 @@ std::optional<TAction> ActionFromName(std::string_view Name);
 // True when A and B can both take an input at the same moment (see above); false for an
 // action with itself.
 bool LiveTogether(TAction A, TAction B);
+// True for MenuBack, Pause, Screenshot and Console: the way back to the menu, out of a pause,
+// to a picture and to the console. Their keys (and the controller buttons of those with
+// default buttons) are never all taken by other actions.
+bool NeverWithoutKey(TAction Action);
 
 // One input: a key by its virtual-key code, a mouse button, or a controller button by its
 // TGamepadButton number.
@@ -102,14 +111,18 @@ class TBindings {
   bool IsSet(TAction Action, TPart Part) const { return FParts[Index(Action, Part)].Set; }
 
   // The dialog's edits. Bind makes Input the only input of the action's part for Input's kind
-  // and answers "" when done, or the reason it refused (the input is set for an action live
-  // at the same time). An input taken from another action's default leaves that action, and
+  // and answers "" when done, or the reason it refused: the input is set for an action live
+  // at the same time, or it is the last key (controller button) of a NeverWithoutKey action
+  // ("C is the only key left to Console, which must always have one; give Console another
+  // key first"). An input taken from another action's default leaves that action, and
   // Bind answers "" with TakenFrom naming it.
-  // Replace false adds Input to the part's inputs instead.
+  // Replace false adds Input to the part's inputs instead. A refused edit changes nothing.
   std::string Bind(TAction Action, const TInput &Input, bool Replace = true,
                    std::optional<TAction> *TakenFrom = nullptr);
-  // The action's keys (or controller buttons) back to their default.
-  void RestoreDefault(TAction Action, TPart Part);
+  // The action's keys (or controller buttons) back to their default; answers "" when done,
+  // or, with nothing changed, why not: a NeverWithoutKey action whose default inputs other
+  // actions now hold would be left without any.
+  std::string RestoreDefault(TAction Action, TPart Part);
 
   static std::vector<TInput> DefaultInputs(TAction Action, TPart Part);
 
@@ -126,6 +139,10 @@ class TBindings {
   // Every part at its default: the default inputs minus those a set part of an action live
   // at the same time holds.
   void Settle();
+  // A NeverWithoutKey action's part left without inputs although its default has some.
+  std::optional<std::pair<TAction, TPart>> Stranded() const;
+  // Why taking Input leaves Action's part without inputs.
+  static std::string LastInputReason(TAction Action, TPart Part, const TInput &Input);
   std::array<TPartBinding, ActionCount * 2> FParts;
   std::vector<std::string> FRefusals;
   std::vector<std::pair<int, std::string>> FPending;  // refusals by line order, until Resolve

@@ -111,6 +111,7 @@ void TControlOptions::Load() {
 
 void TControlOptions::LoadFromText(std::string_view Text) {
   Clear();
+  FRead = std::string(Text);
   ForEachIniSetting(Text, [this](std::string_view Key, std::string_view Value) {
     if (SameText(Key, "MouseSensitivity")) {
       if (const auto V = ParseDecimal(Value); V && SensitivityInRange(*V)) FMouseSensitivity = *V == 0 ? 0.0f : *V;
@@ -129,7 +130,27 @@ void TControlOptions::LoadFromText(std::string_view Text) {
   FBindings.Resolve();
 }
 
+namespace {
+
+constexpr const char *BindingsHeading =
+    "# Rebound actions: Action=Key[, Key...] with SDL's key names or Mouse Left/Right/Middle,\n"
+    "# PadAction=button with SDL's controller button names. Other actions keep their keys.\n";
+
+bool ControlsKey(std::string_view Key) {
+  for (const char *Name : {"MouseSensitivity", "Gamepad", "PauseOnFocusLoss", "MaxFrameRate", "VSync"})
+    if (SameText(Key, Name)) return true;
+  if (ActionFromName(Key)) return true;
+  return Key.size() > 3 && SameText(Key.substr(0, 3), "Pad") && ActionFromName(Key.substr(3));
+}
+
+}  // namespace
+
 std::string TControlOptions::SaveToText() const {
+  const std::string Fresh = FreshText();
+  return MergeIniText(FRead, Fresh, ControlsKey, Fresh + BindingsHeading);
+}
+
+std::string TControlOptions::FreshText() const {
   return "# Kelto3D controls, written by Kelto3DConfig. One key=value a line; '#' or ';' starts\n"
          "# a comment. A missing or unreadable line takes its default.\n"
          "\n"
@@ -152,10 +173,7 @@ std::string TControlOptions::SaveToText() const {
 std::string TControlOptions::BindingsText() const {
   const std::string Lines = FBindings.SaveToText();
   if (Lines.empty()) return {};
-  return "\n"
-         "# Rebound actions: Action=Key[, Key...] with SDL's key names or Mouse Left/Right/Middle,\n"
-         "# PadAction=button with SDL's controller button names. Other actions keep their keys.\n" +
-         Lines;
+  return "\n" + std::string(BindingsHeading) + Lines;
 }
 
 void TControlOptions::Save() const {

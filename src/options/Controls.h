@@ -17,7 +17,10 @@
 // all leave the default for that key; the last valid line for a key wins.
 //
 // Creating the object reads the file; the game only reads it, the configuration tool also
-// saves it (atomically, as the other values). Main thread only.
+// saves it (atomically, as the other values). Saving keeps what the player wrote by hand in
+// the file read: comment lines and lines that are none of these settings stay where they
+// were, each setting's line is rewritten in its place (MergeIniText); refused binding lines
+// are left out. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -50,12 +53,15 @@ class TControlOptions : public TComponent {
   // Replaces the stored file (with comments). Raises ERegistryException
   // "Failed to set data for 'Controls.ini'" when the store refuses.
   void Save() const;
-  // Every value from Text, defaults for what it does not give validly. Never raises.
+  // Every value from Text, defaults for what it does not give validly; Text is kept as the
+  // file read. Never raises.
   void LoadFromText(std::string_view Text);
-  // The file Save writes. LoadFromText reads every value back exactly: the sensitivity is
-  // written in the fewest decimals that give the same float, however small (1.0 as "1.0").
+  // The file Save writes: the file read (Load, LoadFromText) with its settings rewritten in
+  // place, or, when none was read, the whole file with its comments. LoadFromText reads every
+  // value back exactly: the sensitivity is written in the fewest decimals that give the same
+  // float, however small (1.0 as "1.0").
   std::string SaveToText() const;
-  // Back to the defaults.
+  // Back to the defaults (the file read stays).
   void Clear();
 
   float MouseSensitivity() const { return FMouseSensitivity; }
@@ -81,8 +87,11 @@ class TControlOptions : public TComponent {
   int32_t FMaxFrameRate = 0;
   bool FVSync = false;
   TBindings FBindings;
+  std::string FRead;  // the file as read, kept for saving
   // The binding lines with their heading; empty when no action is rebound.
   std::string BindingsText() const;
+  // The whole file as written new.
+  std::string FreshText() const;
 };
 
 // The process's control settings; set by the constructor, cleared by the destructor.

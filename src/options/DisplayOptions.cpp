@@ -43,6 +43,7 @@ void TDisplayOptions::Load() {
 
 void TDisplayOptions::LoadFromText(std::string_view Text) {
   FExclusiveFullscreen = FDesktopResolution = FWindowProportions = false;
+  FRead = std::string(Text);
   ForEachIniSetting(Text, [this](std::string_view Key, std::string_view Value) {
     const auto V = ParseIniBoolean(Value);
     if (!V) return;
@@ -53,6 +54,17 @@ void TDisplayOptions::LoadFromText(std::string_view Text) {
 }
 
 std::string TDisplayOptions::SaveToText() const {
+  const std::string Fresh = FreshText();
+  return MergeIniText(
+      FRead, Fresh,
+      [](std::string_view Key) {
+        return SameText(Key, "ExclusiveFullscreen") || SameText(Key, "DesktopResolution") ||
+               SameText(Key, "WindowProportions");
+      },
+      Fresh);
+}
+
+std::string TDisplayOptions::FreshText() const {
   return std::string(
              "# Kelto3D display, written by Kelto3DConfig. One key=value a line; '#' or ';' starts\n"
              "# a comment. A missing or unreadable line takes its default.\n"

@@ -47,9 +47,28 @@ fs::path UserDataFolder() {
   return Base / "Quiltmark" / "Kelto3D";
 }
 
+namespace {
+
+// What a player can do about a folder they may not write in.
+std::string Remedy(int Code) {
+  if (Code == EACCES || Code == EPERM || Code == EROFS)
+    return " (make it writable, or set XDG_DATA_HOME to a folder you can write in)";
+  return {};
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const fs::path &Path, const std::vector<uint8_t> &Data, std::string &Error) {
+  // A folder that cannot be made is the cause of everything after it: named with its own
+  // reason (a parent without write permission), not as the file that then cannot be made.
   std::error_code Code;
   fs::create_directories(Path.parent_path(), Code);
+  std::error_code Ignored;
+  if (Code && !fs::is_directory(Path.parent_path(), Ignored)) {
+    Error = "cannot make the folder " + Path.parent_path().string() + ": " + std::strerror(Code.value()) +
+            Remedy(Code.value());
+    return false;
+  }
   // Appended rather than "." + name: GCC 12 at -O3 takes the latter for an overlapping copy.
   std::string Name = ".";
   Name += Path.filename().string();
@@ -57,7 +76,8 @@ bool WriteFileAtomically(const fs::path &Path, const std::vector<uint8_t> &Data,
   std::string Temporary = (Path.parent_path() / Name).string();
   TFd File(::mkstemp(Temporary.data()));
   if (File.Get() < 0) {
-    Error = "cannot write in " + Path.parent_path().string() + ": " + std::strerror(errno);
+    const int Failure = errno;
+    Error = "cannot write in " + Path.parent_path().string() + ": " + std::strerror(Failure) + Remedy(Failure);
     return false;
   }
   bool Written = true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/GL.h"
+#include "platform/Window.h"
 
 struct THiddenGLContext::TParts {
   bool VideoUp = false;
@@ -26,6 +27,7 @@ struct THiddenGLContext::TParts {
 
 THiddenGLContext::THiddenGLContext() : FParts(std::make_unique<TParts>()) {
   TParts &P = *FParts;
+  QuietWaylandLog();  // SDL looks for a compositor here too; nobody asked for one
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   P.VideoUp = true;
   if (!kgl::LoadOpenGL()) throw std::runtime_error(std::string("OpenGL could not be loaded: ") + SDL_GetError());

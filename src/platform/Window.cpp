@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -55,7 +58,49 @@ bool DisplayConfigured() {
   return (X != nullptr && *X != '\0') || (Wayland != nullptr && *Wayland != '\0');
 }
 
+const char *Environment(const char *Name) {
+  const char *Value = SDL_getenv(Name);
+  return Value != nullptr && *Value != '\0' ? Value : nullptr;
+}
+
+std::mutex WaylandLogLock;
+std::string WaylandLog;  // the last line of the Wayland client library
+
+// Takes the Wayland client library's log lines instead of standard error.
+void KeepWaylandLine(const char *Format, va_list Arguments) {
+  char Line[512];
+  std::vsnprintf(Line, sizeof Line, Format, Arguments);
+  std::string Text = Line;
+  if (Text.rfind("error: ", 0) == 0) Text.erase(0, 7);
+  while (!Text.empty() && (Text.back() == '\n' || Text.back() == ' ')) Text.pop_back();
+  std::lock_guard Guard(WaylandLogLock);
+  WaylandLog = Text;
+}
+
 }  // namespace
+
+void QuietWaylandLog() {
+  static const bool Done = [] {
+    // Loaded for good: SDL and the GL driver load this very library when they look for a
+    // compositor, and the handler lives in it.
+    const std::string Pending = SDL_GetError();
+    void *Library = SDL_LoadObject("libwayland-client.so.0");
+    if (Library != nullptr) {
+      using THandler = void (*)(const char *Format, va_list Arguments);
+      using TSetHandler = void (*)(THandler Handler);
+      if (const auto Set = reinterpret_cast<TSetHandler>(SDL_LoadFunction(Library, "wl_log_set_handler_client")))
+        Set(KeepWaylandLine);
+    }
+    SDL_SetError("%s", Pending.c_str());  // a missing library is no error of anyone's
+    return true;
+  }();
+  (void)Done;
+}
+
+std::string LastWaylandLog() {
+  std::lock_guard Guard(WaylandLogLock);
+  return WaylandLog;
+}
 
 namespace {
 
@@ -119,8 +164,9 @@ bool WaylandOffersSeat() {
 bool FallBackFromWayland() {
   const char *X = SDL_getenv("DISPLAY");
   if (!WaylandAsked() || X == nullptr || *X == '\0') return false;
+  const std::string Log = LastWaylandLog();
   std::fprintf(stderr, "Kelto3D: the Wayland display cannot be used (%s); falling back to X11.\n",
-               LastPlatformError().c_str());
+               (Log.empty() ? LastPlatformError() : Log).c_str());
   SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
   return true;
 }
@@ -130,6 +176,7 @@ bool FallBackFromWayland() {
 bool EnsurePlatformVideo() {
   SetQueueHints();
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  QuietWaylandLog();
   if (WaylandAsked()) {
     if (!WaylandOffersSeat()) SDL_SetError("the compositor offers no input seat");
     else if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
@@ -146,12 +193,71 @@ bool EnsurePlatformVideo() {
     if (Up && !(Offscreen && DisplayConfigured())) return true;
     if (Attempt == Attempts) {
       if (Up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      SDL_SetError("The display server cannot be reached.");
+      if (const char *X = Environment("DISPLAY"))
+        SDL_SetError("The X display %s cannot be reached.", X);
+      else
+        SDL_SetError("The display server cannot be reached.");
       return false;
     }
     if (Up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Delay(100);
   }
+}
+
+bool EnsureWindowVideo() {
+  QuietWaylandLog();
+  const char *Driver = Environment("SDL_VIDEODRIVER");
+  const char *X = Environment("DISPLAY");
+  const char *Wayland = Environment("WAYLAND_DISPLAY");
+  if (Driver == nullptr && X == nullptr && Wayland == nullptr) {
+    // Nothing to try: SDL would end up on its invisible offscreen driver.
+    SDL_SetError("Kelto3D has no display to open its window on: neither DISPLAY (X11) nor WAYLAND_DISPLAY is "
+                 "set. Start it from your desktop session.");
+    return false;
+  }
+  if (EnsurePlatformVideo()) {
+    const char *Current = SDL_GetCurrentVideoDriver();
+    const bool Invisible =
+        Current != nullptr && (SDL_strcmp(Current, "offscreen") == 0 || SDL_strcmp(Current, "dummy") == 0);
+    if (!Invisible || Driver != nullptr) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("No display answers: neither the X display (DISPLAY) nor the Wayland display (WAYLAND_DISPLAY) "
+                 "can be used. Start Kelto3D from your desktop session.");
+    return false;
+  }
+  const std::string Error = LastPlatformError();
+  // What stands in Wayland's way, most telling first: the library's own complaint (no
+  // runtime folder), no display named, no compositor behind the name, or SDL's word.
+  std::string Why = LastWaylandLog();
+  if (Why.empty() && Wayland == nullptr) Why = "WAYLAND_DISPLAY is not set";
+  if (Why.empty()) {
+    const char *Runtime = Environment("XDG_RUNTIME_DIR");
+    const std::string Socket = Wayland[0] == '/' || Runtime == nullptr ? std::string(Wayland)
+                                                                         : std::string(Runtime) + "/" + Wayland;
+    std::error_code Code;
+    if (!std::filesystem::exists(Socket, Code))
+      Why = std::string("no compositor answers on WAYLAND_DISPLAY=") + Wayland;
+  }
+  if (Why.empty()) Why = Error;
+  while (!Why.empty() && Why.back() == '.') Why.pop_back();
+  if (WaylandAsked()) {
+    // Without an X display to fall back to (FallBackFromWayland).
+    SDL_SetError("SDL_VIDEODRIVER=wayland asks for a Wayland display, and none can be used (%s); there is no X display "
+                 "(DISPLAY) to fall back to either. Start Kelto3D in a Wayland session, or unset SDL_VIDEODRIVER.",
+                 Why.c_str());
+  } else if (Driver != nullptr) {
+    SDL_SetError("The video driver SDL_VIDEODRIVER=%s names cannot start (%s). Unset SDL_VIDEODRIVER to let Kelto3D "
+                 "choose.",
+                 Driver, Error.c_str());
+  } else if (X != nullptr) {
+    SDL_SetError("The X display %s cannot be reached (DISPLAY=%s). Is your desktop session running? Start Kelto3D "
+                 "from it, or set DISPLAY to its display.",
+                 X, X);
+  } else {
+    SDL_SetError("The Wayland display %s cannot be used (%s). Start Kelto3D from your desktop session.", Wayland,
+                 Why.c_str());
+  }
+  return false;
 }
 
 namespace {
@@ -541,6 +647,14 @@ bool ChangeDisplaySettings(int Width, int Height, int ColorBits) {
 
 void RestoreDisplaySettings() { FullscreenMode.reset(); }
 
+bool GrantedDisplaySize(TDisplaySize &Size) {
+  if (!FullscreenMode) return false;
+  SDL_DisplayMode Granted;
+  if (SDL_GetClosestDisplayMode(0, &*FullscreenMode, &Granted) == nullptr) return false;
+  Size = TDisplaySize{Granted.w, Granted.h};
+  return true;
+}
+
 bool GetDesktopDisplaySize(TDisplaySize &Size) {
   if (!EnsureVideo()) return false;
   SDL_DisplayMode Desktop;
@@ -551,6 +665,7 @@ bool GetDesktopDisplaySize(TDisplaySize &Size) {
 
 std::vector<TDisplaySize> ListDisplaySizes() {
   std::vector<TDisplaySize> Sizes;
+  QuietWaylandLog();
   const bool WasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (!WasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Sizes;
   // SDL lists the modes largest first; the same size at other depths or rates comes once.

@@ -48,6 +48,20 @@ std::string LastPlatformError();
 // Starts the platform's video layer once (the display server's, never an invisible
 // offscreen one while a display is configured); false when it cannot be reached.
 bool EnsurePlatformVideo();
+// Starts the video layer for a window a player must see: as EnsurePlatformVideo, but never on
+// SDL's invisible offscreen (or dummy) driver unless SDL_VIDEODRIVER names it. False, at once
+// and with LastPlatformError naming the cause and what to do, when no display can be used:
+// none is named (DISPLAY and WAYLAND_DISPLAY unset), Wayland was asked for and cannot be used
+// with no X display to fall back to, or the X display named cannot be reached.
+bool EnsureWindowVideo();
+// Keeps the Wayland client library's own lines ("error: XDG_RUNTIME_DIR is invalid or not
+// set in the environment.", printed while SDL or the GL driver looks for a compositor that
+// nobody asked for) off standard error; the game's messages name them where they matter
+// (LastWaylandLog). Once per process; every later call does nothing.
+void QuietWaylandLog();
+// The last line the Wayland client library wrote since QuietWaylandLog, without "error: "
+// and the line end; empty when none.
+std::string LastWaylandLog();
 // Throws EPlatformError with LastPlatformError().
 [[noreturn]] void RaiseLastPlatformError();
 
@@ -193,6 +207,10 @@ struct TDisplaySize {
 };
 // The first display's current (desktop) mode; false (see LastPlatformError) without a display.
 bool GetDesktopDisplaySize(TDisplaySize &Size);
+// The size of the mode that the display grants for the mode ChangeDisplaySettings set: its
+// closest mode at least as large (on a display that cannot switch, its one mode). false when
+// no mode is set.
+bool GrantedDisplaySize(TDisplaySize &Size);
 // Every size the first display's modes offer, each once, largest first; empty without a
 // display. Starts the video layer for the call when it is not up and shuts it down again.
 std::vector<TDisplaySize> ListDisplaySizes();

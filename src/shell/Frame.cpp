@@ -118,7 +118,7 @@ void TKeltoScreen::ApplyControls() {
     FBuiltDesktopResolution = FDisplay->DesktopResolution();
     PostMessage(Handle(), WM_SETFULLSCREEN, GlobalWinOptions->Fullscreen() ? 1 : 0, 1);
   }
-  if (FDisplay->WindowProportions() != FBuiltWindowProportions && Handle() != nullptr) {
+  if (OwnProportions() != FBuiltWindowProportions && Handle() != nullptr) {
     int ClientWidth = 0, ClientHeight = 0;
     Handle()->GetClientSize(ClientWidth, ClientHeight);
     Resize(ClientWidth, ClientHeight);

@@ -4,6 +4,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "sim/Geometry.h"
 #include "options/Controls.h"
 #include "options/DisplayOptions.h"
@@ -63,6 +66,11 @@ float ElapsedMilliseconds(uint32_t Now, uint32_t Last) { return static_cast<floa
 
 TKeltoScreen::TKeltoScreen(TComponent *AOwner)
     : TGLScreen((GlobalScreen = this, AOwner)), Callback(std::make_unique<TWinKeltoCallback>(this)) {
+  // No display to be had ends the start at once, saying why.
+  if (!EnsureWindowVideo()) {
+    GlobalScreen = nullptr;
+    RaiseLastPlatformError();
+  }
   FWinOptions = std::make_unique<TWinKeltoOptions>();
   FControls = std::make_unique<TControlOptions>();
   FDisplay = std::make_unique<TDisplayOptions>();
@@ -106,12 +114,44 @@ void TKeltoScreen::CreateParams(TGLCreateParams &Params) {
   if (GlobalWinOptions->Fullscreen()) {
     Params.Style = WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     Params.ExStyle = WS_EX_APPWINDOW;
-    Params.DesktopFullscreen = !FDisplay->ExclusiveFullscreen();
+    // A mode switch the display cannot make falls back to the scaled fullscreen: a display
+    // without a mode of the stored size (a virtual one has one mode) would otherwise show the
+    // stored picture stretched over all of its own.
+    FModeRefused = false;
+    if (FDisplay->ExclusiveFullscreen() && ChangeDisplaySettings(Width(), Height(), ColorBits())) {
+      TDisplaySize Granted;
+      FModeRefused = GrantedDisplaySize(Granted) && (Granted.Width != Width() || Granted.Height != Height());
+      RestoreDisplaySettings();  // recorded again as the window is made
+      if (FModeRefused)
+        std::fprintf(stderr,
+                     "Kelto3D: the display cannot switch to %dx%d (its nearest mode is %dx%d); fullscreen covers it "
+                     "as it is and scales the picture instead.\n",
+                     Width(), Height(), Granted.Width, Granted.Height);
+    }
+    Params.DesktopFullscreen = !ModeSwitched();
   }
 }
 
-bool TKeltoScreen::ScaledFullscreen() const {
-  return GlobalWinOptions->Fullscreen() && !FDisplay->ExclusiveFullscreen();
+bool TKeltoScreen::ModeSwitched() const {
+  return GlobalWinOptions->Fullscreen() && FDisplay->ExclusiveFullscreen() && !FModeRefused;
+}
+
+bool TKeltoScreen::ScaledFullscreen() const { return GlobalWinOptions->Fullscreen() && !ModeSwitched(); }
+
+bool TKeltoScreen::OwnProportions() const {
+  return FDisplay->OwnProportions(GlobalWinOptions->Width(), GlobalWinOptions->Height());
+}
+
+std::string TKeltoScreen::FullscreenRefusal(int AWidth, int AHeight) {
+  // A size no mode of the display reaches is the usual cause; it has its own words.
+  const std::vector<TDisplaySize> Sizes = ListDisplaySizes();
+  const bool Reached = std::any_of(Sizes.begin(), Sizes.end(), [&](const TDisplaySize &Size) {
+    return Size.Width >= AWidth && Size.Height >= AHeight;
+  });
+  if (Sizes.empty() || Reached) return FullscreenError;
+  return Format("Fullscreen at %dx%d is larger than this display can show (%dx%d at most): choose a smaller size "
+                "or Desktop in Kelto3DConfig, or play in a window.",
+                AWidth, AHeight, Sizes.front().Width, Sizes.front().Height);
 }
 
 TDisplaySize TKeltoScreen::PictureSize() const {
@@ -129,12 +169,13 @@ void TKeltoScreen::StorePictureSize() {
 void TKeltoScreen::BeforeCreateWindow() {
   FBuiltExclusive = FDisplay->ExclusiveFullscreen();
   FBuiltDesktopResolution = FDisplay->DesktopResolution();
-  FBuiltWindowProportions = FDisplay->WindowProportions();
+  FBuiltWindowProportions = OwnProportions();
   if (GlobalWinOptions->Fullscreen()) {
     // A size the display cannot show is refused in either fullscreen; only the exclusive one
     // then switches the display's mode, the other covers the display as it is.
-    if (!ChangeDisplaySettings(Width(), Height(), ColorBits())) throw EInvalidOperation(FullscreenError);
-    if (!FDisplay->ExclusiveFullscreen()) RestoreDisplaySettings();
+    if (!ChangeDisplaySettings(Width(), Height(), ColorBits()))
+      throw EInvalidOperation(FullscreenRefusal(Width(), Height()));
+    if (!ModeSwitched()) RestoreDisplaySettings();
     ShowCursor(false);
   }
   TGLScreen::BeforeCreateWindow();
@@ -151,6 +192,8 @@ void TKeltoScreen::AfterCreateWindow() {
   };
   AttachJournalAndReplays();
   OfferNetworkPlay();
+  if (FModeRefused && GlobalWinOptions->Fullscreen())
+    GlobalSystem->Messages->AddMessage(Format("No %dx%d mode: picture scaled", Width(), Height()));
   LastFrameTime = FPSTime = TimeGetTime();
   int ClientWidth = 0, ClientHeight = 0;
   Handle()->GetClientSize(ClientWidth, ClientHeight);
@@ -178,7 +221,7 @@ void TKeltoScreen::BeforeDestroyWindow() {
 
 void TKeltoScreen::Resize(int AWidth, int AHeight) {
   TGLScreen::Resize(AWidth, AHeight);
-  FBuiltWindowProportions = FDisplay->WindowProportions();
+  FBuiltWindowProportions = OwnProportions();
   const TDisplaySize Size = PictureSize();
   TPictureRequest Request{AWidth, AHeight, Size.Width, Size.Height, ScaledFullscreen(), FBuiltWindowProportions,
                           kgl::FramebufferObjects};
@@ -290,7 +333,8 @@ void TKeltoScreen::WMSetFullscreen(TMessage &Message) {
     const bool Available = ChangeDisplaySettings(GlobalWinOptions->Width(), GlobalWinOptions->Height(), ColorBits());
     RestoreDisplaySettings();
     if (!Available) {
-      GlobalSystem->Messages->AddMessage(std::string("Error: ") + FullscreenError);
+      GlobalSystem->Messages->AddMessage("Error: " +
+                                         FullscreenRefusal(GlobalWinOptions->Width(), GlobalWinOptions->Height()));
       return;
     }
   }

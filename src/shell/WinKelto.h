@@ -6,8 +6,11 @@
 //
 // Fullscreen covers the display at its current mode and draws the picture at the stored size
 // off screen, scaled with its proportions kept (ScaledPicture.h), unless the display settings
-// (DisplayOptions.h) ask for the mode switch; they also choose the display's own size and the
-// window's proportions.
+// (DisplayOptions.h) ask for the mode switch and the display has a mode of that size; they
+// also choose the display's own size and the window's proportions (a picture not of the
+// design's 4:3 shape always takes its own). Start-up without a usable display, or with a size
+// larger than the display's, ends with the cause and what to do (EnsureWindowVideo,
+// FullscreenRefusal).
 //
 // The window, its context and the game system are built and torn down as one unit: at
 // start-up, on a StencilBits or ColorBits change, on an OpenGL driver switch and when the
@@ -183,8 +186,15 @@ class TKeltoScreen : public TGLScreen {
   // Saves the back buffer of the frame just drawn as a PNG picture and reports it.
   void SaveScreenshot();
 
-  // Fullscreen that covers the display at its current mode and scales the picture.
+  // Fullscreen that covers the display at its current mode and scales the picture: unless the
+  // mode is switched (ExclusiveFullscreen, where the display has a mode of the stored size).
   bool ScaledFullscreen() const;
+  bool ModeSwitched() const;
+  // The projection takes the picture's own proportions (TDisplayOptions::OwnProportions).
+  bool OwnProportions() const;
+  // Why fullscreen at AWidth x AHeight cannot be had: a size larger than any of the display's
+  // modes named with what to do, "Error switching to fullscreen." for any other cause.
+  static std::string FullscreenRefusal(int AWidth, int AHeight);
   // The size the picture is drawn at: the display's own with DesktopResolution (when there is
   // a display to ask), the stored Width x Height otherwise.
   TDisplaySize PictureSize() const;
@@ -224,6 +234,7 @@ class TKeltoScreen : public TGLScreen {
   bool FBuiltExclusive = false;
   bool FBuiltDesktopResolution = false;
   bool FBuiltWindowProportions = false;
+  bool FModeRefused = false;  // ExclusiveFullscreen asked, the display has no mode of the size
   TPictureLayout FLayout;
   std::unique_ptr<TScaledPicture> FPicture;  // made in Resize, freed with the context
   // Stores the window's size for the next window: PictureSize.

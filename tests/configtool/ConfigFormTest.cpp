@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -646,6 +647,11 @@ TEST_F(ConfigForm, TheControlsLiveInASecondWindowOpenedBesideTheButtons) {
   EXPECT_FALSE(Form.ControlsWindow->isVisible());
   Click(Form.ControlsBtn);
   EXPECT_TRUE(Form.ControlsWindow->isVisible());
+  // How its changes are kept, in view beside its only button.
+  EXPECT_TRUE(Form.lblSavedBy->isVisible());
+  EXPECT_EQ(Form.lblSavedBy->text(), "Saved by OK or Apply in the main window.");
+  EXPECT_EQ(Form.lblSavedBy->geometry().top(), Form.CloseControlsBtn->geometry().top());
+  EXPECT_LT(Form.lblSavedBy->geometry().right(), Form.CloseControlsBtn->geometry().left());
   ASSERT_EQ(Form.ControlsTabs->count(), 2);
   EXPECT_EQ(Form.ControlsTabs->tabText(0), "Controls");
   EXPECT_EQ(Form.ControlsTabs->tabText(1), "Keys");
@@ -743,7 +749,9 @@ TEST_F(ConfigForm, TheKeysPageRebindsAKeyRefusesAConflictAndOKSavesIt) {
     Activate(Form);
     Click(Form.ControlsBtn);
     Form.ControlsTabs->setCurrentIndex(1);
-    EXPECT_EQ(Form.lblKeyStatus->text(), "SteerRight=Nowhere refused: no key is called \"Nowhere\"");
+    EXPECT_EQ(Form.lblKeyStatus->text(), "1 line of Controls.ini is refused, listed below.");
+    ASSERT_EQ(Form.lbRefusals->count(), 1);
+    EXPECT_EQ(Form.lbRefusals->item(0)->text(), "SteerRight=Nowhere refused: no key is called \"Nowhere\"");
     ASSERT_NE(Row(Form, "SteerLeft"), nullptr);
     EXPECT_EQ(Row(Form, "SteerLeft")->text(1), "Left");
     EXPECT_EQ(Row(Form, "SteerRight")->text(1), "Right") << "a refused line keeps the default";
@@ -788,6 +796,108 @@ TEST_F(ConfigForm, TheKeysPageRebindsAKeyRefusesAConflictAndOKSavesIt) {
   TTestForm Again;
   EXPECT_EQ(Row(Again, "SteerLeft")->text(1), "A");
   EXPECT_TRUE(Again.lblKeyStatus->text().isEmpty());
+  EXPECT_EQ(Again.lbRefusals->count(), 0);
+  EXPECT_TRUE(Again.lbRefusals->isHidden());
+}
+
+// Every refused line of a file written by hand is shown, in a list that scrolls; OK keeps the
+// player's comments and the lines the game does not know, and leaves out the refused ones.
+TEST_F(ConfigForm, TheKeysPageListsEveryRefusedLineAndOKKeepsThePlayersOwnLines) {
+  const std::string File =
+      "# my set-up\n"
+      "SteerLeft=Nowhere\n"
+      "Pause=C\n"
+      "Continue=Space, Qwerty\n"
+      "SteerUp=\n"
+      "PadPause=nosuch\n"
+      "Theme=dark\n"
+      "; keep this\n"
+      "SteerDown=S\n";
+  Store("Controls.ini", TBytes(File.begin(), File.end()));
+  {
+    TTestForm Form;
+    Activate(Form);
+    Click(Form.ControlsBtn);
+    Form.ControlsTabs->setCurrentIndex(1);
+    const QStringList Expected = {
+        "SteerLeft=Nowhere refused: no key is called \"Nowhere\"",
+        "Pause=C refused: C is the only key left to Console, which must always have one; give Console another key "
+        "first",
+        "Continue=Space, Qwerty refused: no key is called \"Qwerty\"",
+        "SteerUp= refused: it names no key",
+        "PadPause=nosuch refused: no controller button is called \"nosuch\""};
+    QStringList Shown;
+    for (int I = 0; I < Form.lbRefusals->count(); ++I) Shown << Form.lbRefusals->item(I)->text();
+    EXPECT_EQ(Shown, Expected);
+    EXPECT_TRUE(Form.lbRefusals->isVisible());
+    EXPECT_TRUE(Form.lblRefusals->isVisible());
+    EXPECT_EQ(Form.lblKeyStatus->text(), "5 lines of Controls.ini are refused, listed below.");
+    // All of them can be seen: inside the page, scrolling where they do not fit.
+    EXPECT_LE(Form.lbRefusals->geometry().bottom(), Form.lbRefusals->parentWidget()->height() - 1);
+    EXPECT_GE(Form.lbRefusals->height(), 3 * Form.lbRefusals->fontMetrics().height());
+    Click(Form.OKBtn);
+    EXPECT_TRUE(Form.Errors.empty());
+  }
+  const std::string Saved = Text(*Stored("Controls.ini"));
+  EXPECT_NE(Saved.find("\n# my set-up\n"), std::string::npos) << Saved;
+  EXPECT_NE(Saved.find("\nTheme=dark\n; keep this\nSteerDown=S\n"), std::string::npos) << Saved;
+  for (const char *Gone : {"Nowhere", "Pause=C", "Qwerty", "SteerUp", "nosuch"})
+    EXPECT_EQ(Saved.find(Gone), std::string::npos) << Gone << " in\n" << Saved;
+}
+
+// MenuBack, Pause, Screenshot and Console never lose their last key in the dialog: the key is
+// refused at once, with the reason, and the action keeps its keys.
+TEST_F(ConfigForm, TheKeysPageNeverTakesTheLastKeyOfAnAlwaysLiveAction) {
+  struct TCase {
+    const char *Action;
+    Qt::Key Key;
+    const char *Status;
+    const char *Keeps;  // the action that keeps its key
+    const char *Its;
+  };
+  const TCase Cases[] = {
+      {"Pause", Qt::Key_C,
+       "Not bound to Pause: C is the only key left to Console, which must always have one; give Console another key "
+       "first.",
+       "Console", "C"},
+      {"SteerRight", Qt::Key_Escape,
+       "Not bound to SteerRight: Escape is the only key left to MenuBack, which must always have one; give MenuBack "
+       "another key first.",
+       "MenuBack", "Escape"},
+      {"Console", Qt::Key_F12,
+       "Not bound to Console: F12 is the only key left to Screenshot, which must always have one; give Screenshot "
+       "another key first.",
+       "Screenshot", "F12"},
+  };
+  TTestForm Form;
+  Activate(Form);
+  Click(Form.ControlsBtn);
+  Form.ControlsTabs->setCurrentIndex(1);
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.Action);
+    const QString Before = Row(Form, Case.Action)->text(1);
+    Form.lvBindings->setCurrentItem(Row(Form, Case.Action));
+    Click(Form.BindKeyBtn);
+    Press(Form.KeyCatcher, Case.Key);
+    EXPECT_EQ(Form.lblKeyStatus->text(), Case.Status);
+    EXPECT_EQ(Row(Form, Case.Action)->text(1), Before);
+    EXPECT_EQ(Row(Form, Case.Keeps)->text(1), Case.Its);
+  }
+  // Given another key first, Console lets C go.
+  Form.lvBindings->setCurrentItem(Row(Form, "Console"));
+  Click(Form.BindKeyBtn);
+  Press(Form.KeyCatcher, Qt::Key_F5);
+  Form.lvBindings->setCurrentItem(Row(Form, "Pause"));
+  Click(Form.BindKeyBtn);
+  Press(Form.KeyCatcher, Qt::Key_C);
+  EXPECT_EQ(Form.lblKeyStatus->text(), "C bound to Pause.");
+  EXPECT_EQ(Row(Form, "Pause")->text(1), "C");
+  // Console's default back would leave it without a key: refused, with the reason.
+  Form.lvBindings->setCurrentItem(Row(Form, "Console"));
+  Click(Form.DefaultKeysBtn);
+  EXPECT_EQ(Form.lblKeyStatus->text(),
+            "Not back to its default: C, the default of Console, is bound to Pause; Console keeps what it has.");
+  EXPECT_EQ(Row(Form, "Console")->text(1), "F5");
 }
 
 // ---- the display's own sizes and the display settings ----
@@ -856,6 +966,31 @@ TEST_F(ConfigForm, DesktopAndTheDisplaysSizesAreStoredAndShownAgain) {
   Click(Form.OKBtn);
   EXPECT_NE(StoredText(Stored("Display.ini")).find("\nDesktopResolution=false\n"), std::string::npos);
   EXPECT_EQ(Stored("WinOptions"), WinOptions());
+}
+
+// Desktop and the display's sizes that are not 4:3 always take the screen's proportions: the
+// box shows it ticked and greyed, and the stored setting stays as it was.
+TEST_F(ConfigForm, SizesThatKeepTheScreensProportionsShowTheBoxTickedAndGreyed) {
+  const TDisplaySizes Display({{1920, 1080}, {1600, 1200}, {1024, 768}});
+  TTestForm Form;
+  Form.show();
+  struct TCase {
+    const char *Item;
+    bool Implied;
+  };
+  for (const TCase &Case : {TCase{"Desktop", true}, TCase{"1920x1080", true}, TCase{"1600x1200", false},
+                            TCase{"800x600", false}}) {
+    SCOPED_TRACE(Case.Item);
+    const int Index = Form.cboxResolution->findText(Case.Item);
+    ASSERT_GE(Index, 0);
+    Form.cboxResolution->setCurrentIndex(Index);
+    emit Form.cboxResolution->activated(Index);  // as a user's choice
+    EXPECT_EQ(Form.cbWindowProportions->isEnabled(), !Case.Implied);
+    EXPECT_EQ(Form.cbWindowProportions->isChecked(), Case.Implied);
+  }
+  EXPECT_FALSE(Form.lblProportions->text().isEmpty());
+  Click(Form.OKBtn);
+  EXPECT_NE(StoredText(Stored("Display.ini")).find("\nWindowProportions=false\n"), std::string::npos);
 }
 
 TEST_F(ConfigForm, TheDisplaySettingsAreCheckBoxesOfTheControlsPage) {

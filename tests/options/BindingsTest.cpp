@@ -124,6 +124,118 @@ TEST_F(BindingsFile, TheDialogsEditsRefuseConflictsAndRestoreDefaults) {
 }
 
 
+// MenuBack, Pause, Screenshot and Console each keep a key (and MenuBack and Pause a controller
+// button) whatever the file says: a line taking the last one is refused, whatever its place.
+TEST_F(BindingsFile, TheAlwaysLiveActionsNeverLoseTheirLastKeyToALine) {
+  using enum TAction;
+  constexpr auto K = TBindings::KeysPart;
+  constexpr auto P = TBindings::PadPart;
+  struct Case {
+    const char *Text;
+    std::vector<TExpect> Expect;
+    std::vector<std::string> Refusals;
+  };
+  const auto Last = [](const char *Input, const char *Action, const char *Kind = "key") {
+    return std::string(Input) + " is the only " + Kind + " left to " + Action + ", which must always have one; give " +
+           Action + " another " + Kind + " first";
+  };
+  const Case Cases[] = {
+      {"Pause=C", {{Pause, K, "P, Pause"}, {Console, K, "C"}}, {"Pause=C refused: " + Last("C", "Console")}},
+      {"SteerRight=Escape", {{SteerRight, K, "Right"}, {MenuBack, K, "Escape"}},
+       {"SteerRight=Escape refused: " + Last("Escape", "MenuBack")}},
+      {"SteerLeft=F12", {{SteerLeft, K, "Left"}, {Screenshot, K, "F12"}},
+       {"SteerLeft=F12 refused: " + Last("F12", "Screenshot")}},
+      {"Console=Escape", {{Console, K, "C"}, {MenuBack, K, "Escape"}},
+       {"Console=Escape refused: " + Last("Escape", "MenuBack")}},
+      {"MenuBack=C", {{MenuBack, K, "Escape"}, {Console, K, "C"}}, {"MenuBack=C refused: " + Last("C", "Console")}},
+      // Given another key first, in either order, the action lets its default go.
+      {"Console=F5\nPause=C", {{Console, K, "F5"}, {Pause, K, "C"}}, {}},
+      {"Pause=C\nConsole=F5", {{Console, K, "F5"}, {Pause, K, "C"}}, {}},
+      {"MenuBack=F12\nScreenshot=F11", {{MenuBack, K, "F12"}, {Screenshot, K, "F11"}}, {}},
+      // One of two default keys may go; the line taking the last one is refused.
+      {"SteerLeft=P", {{SteerLeft, K, "P"}, {Pause, K, "Pause"}}, {}},
+      {"SteerLeft=P\nSteerRight=Pause", {{SteerLeft, K, "P"}, {SteerRight, K, "Right"}, {Pause, K, "Pause"}},
+       {"SteerRight=Pause refused: " + Last("Pause", "Pause")}},
+      // Pause and MenuBack may share: nothing is taken.
+      {"Pause=Escape", {{Pause, K, "Escape"}, {MenuBack, K, "Escape"}}, {}},
+      // Controller buttons: Start is Pause's only one; B may go, MenuBack keeps Start.
+      {"PadSteerLeft=start", {{SteerLeft, P, "dpleft"}, {Pause, P, "start"}, {MenuBack, P, "b, start"}},
+       {"PadSteerLeft=start refused: " + Last("start", "Pause", "controller button")}},
+      {"PadContinue=b", {{Continue, P, "b"}, {MenuBack, P, "start"}}, {}},
+  };
+  for (const Case &C : Cases) {
+    const TBindings B = Read(C.Text);
+    for (const TExpect &E : C.Expect)
+      EXPECT_EQ(Names(B, E.Action, E.Part), E.Inputs) << C.Text << ": " << ActionName(E.Action) << " part " << E.Part;
+    EXPECT_EQ(B.Refusals(), C.Refusals) << C.Text;
+    for (TAction Action : {MenuBack, Pause, Screenshot, Console})
+      EXPECT_FALSE(B.Inputs(Action, K).empty()) << C.Text << ": " << ActionName(Action);
+    // What is written keeps them too, and reads back without refusals.
+    EXPECT_TRUE(Read(B.SaveToText()).Refusals().empty()) << C.Text;
+  }
+}
+
+// The dialog's edits follow the same rule at once, and a refused edit changes nothing.
+TEST_F(BindingsFile, TheDialogNeverTakesTheLastKeyOfAnAlwaysLiveAction) {
+  using enum TAction;
+  struct TEdit {
+    TAction Action;
+    const char *Input;  // a key name, or "pad:" and a controller button
+    bool Replace = true;
+  };
+  struct Case {
+    const char *What;
+    std::vector<TEdit> Before;  // done first, each accepted
+    TEdit Edit;
+    std::string Refused;        // "" when accepted
+  };
+  const auto Last = [](const char *Input, const char *Action, const char *Kind = "key") {
+    return std::string(Input) + " is the only " + Kind + " left to " + Action + ", which must always have one; give " +
+           Action + " another " + Kind + " first";
+  };
+  const Case Cases[] = {
+      {"Pause to C", {}, {Pause, "C"}, Last("C", "Console")},
+      {"C added to Pause", {}, {Pause, "C", false}, Last("C", "Console")},
+      {"SteerRight to Escape", {}, {SteerRight, "Escape"}, Last("Escape", "MenuBack")},
+      {"MenuBack to F12", {}, {MenuBack, "F12"}, Last("F12", "Screenshot")},
+      {"Console to Escape", {}, {Console, "Escape"}, Last("Escape", "MenuBack")},
+      {"Pause to C once Console has F5", {{Console, "F5"}}, {Pause, "C"}, ""},
+      {"SteerLeft to P: Pause keeps Pause", {}, {SteerLeft, "P"}, ""},
+      {"then SteerRight to Pause", {{SteerLeft, "P"}}, {SteerRight, "Pause"}, Last("Pause", "Pause")},
+      {"Pause to Escape, shared with MenuBack", {}, {Pause, "Escape"}, ""},
+      {"SteerLeft to the Start button", {}, {SteerLeft, "pad:start"}, Last("start", "Pause", "controller button")},
+  };
+  const auto InputOf = [](const char *Name) {
+    const std::string Text = Name;
+    return Text.rfind("pad:", 0) == 0 ? *PadInputFromName(Text.substr(4)) : *KeyInputFromName(Text);
+  };
+  for (const Case &C : Cases) {
+    TBindings B;
+    for (const TEdit &E : C.Before) ASSERT_EQ(B.Bind(E.Action, InputOf(E.Input), E.Replace), "") << C.What;
+    const std::string Saved = B.SaveToText();
+    std::vector<std::vector<TInput>> Inputs;
+    for (size_t I = 0; I < ActionCount; ++I) Inputs.push_back(B.Inputs(static_cast<TAction>(I)));
+    std::optional<TAction> Taken;
+    EXPECT_EQ(B.Bind(C.Edit.Action, InputOf(C.Edit.Input), C.Edit.Replace, &Taken), C.Refused) << C.What;
+    if (!C.Refused.empty()) {
+      EXPECT_EQ(Taken, std::nullopt) << C.What;
+      EXPECT_EQ(B.SaveToText(), Saved) << C.What << ": nothing changed";
+      for (size_t I = 0; I < ActionCount; ++I) EXPECT_EQ(B.Inputs(static_cast<TAction>(I)), Inputs[I]) << C.What;
+    }
+    for (TAction Action : {MenuBack, Pause, Screenshot, Console})
+      EXPECT_FALSE(B.Inputs(Action, TBindings::KeysPart).empty()) << C.What << ": " << ActionName(Action);
+  }
+
+  // Default for an action whose default key another action now holds: refused, nothing changes.
+  TBindings B;
+  ASSERT_EQ(B.Bind(Console, *KeyInputFromName("F5")), "");
+  ASSERT_EQ(B.Bind(Pause, *KeyInputFromName("C")), "");
+  EXPECT_EQ(B.RestoreDefault(Console, TBindings::KeysPart), "C, the default of Console, is bound to Pause; Console keeps what it has");
+  EXPECT_EQ(Names(B, Console, TBindings::KeysPart), "F5");
+  EXPECT_EQ(B.RestoreDefault(Pause, TBindings::KeysPart), "");
+  EXPECT_EQ(B.RestoreDefault(Console, TBindings::KeysPart), "") << "once C is free again";
+  EXPECT_EQ(Names(B, Console, TBindings::KeysPart), "C");
+}
 
 TEST_F(BindingsFile, RebindingIsSavedBelowTheOtherSettingsAndReadByTheGame) {
   {

@@ -147,6 +147,108 @@ TEST_F(ControlsTest, EverySensitivityIsWrittenSoThatItReadsBackAsTheSameValue) {
   }
 }
 
+// Saving over a file the player wrote by hand keeps their comments and the lines the game
+// does not know where they were; each setting is rewritten in its place, refused lines go.
+TEST_F(ControlsTest, SavingKeepsThePlayersCommentsAndUnknownLinesInPlace) {
+  const std::string Hand =
+      "# my controls\r\n"
+      "MouseSensitivity=2.5\n"
+      "; keep the pad off on this machine\n"
+      "Gamepad=off\n"
+      "FutureSetting=7\n"
+      "[Section]\n"
+      "\n"
+      "\n"
+      "steerleft = A\n"
+      "# old line\n"
+      "Pause=C\n"
+      "SteerRight=Nowhere\n"
+      "MaxFrameRate=60\n"
+      "MaxFrameRate=90\n";
+  TControlOptions Controls;
+  Controls.LoadFromText(Hand);
+  Controls.SetVSync(true);
+  const std::string Saved = Controls.SaveToText();
+  EXPECT_EQ(Saved,
+            "# Kelto3D controls, written by Kelto3DConfig. One key=value a line; '#' or ';' starts\n"
+            "# a comment. A missing or unreadable line takes its default.\n"
+            "\n"
+            "# my controls\n"
+            "MouseSensitivity=2.5\n"
+            "; keep the pad off on this machine\n"
+            "Gamepad=false\n"
+            "FutureSetting=7\n"
+            "[Section]\n"
+            "\n"
+            "SteerLeft=A\n"
+            "# old line\n"
+            "MaxFrameRate=90\n"
+            "\n"
+            "# Pause a point and stop drawing while the window is in the background: true or false.\n"
+            "PauseOnFocusLoss=true\n"
+            "\n"
+            "# Wait for the display's refresh before showing a frame: true or false.\n"
+            "VSync=true\n");
+  // Read and saved again: the same text, the same values.
+  TControlOptions Again;
+  Again.LoadFromText(Saved);
+  EXPECT_EQ(Again.SaveToText(), Saved);
+  ExpectValues(Again, {2.5f, false, true, 90, true}, Saved);
+  EXPECT_TRUE(Again.Bindings().Refusals().empty());
+
+  // A file as the dialog writes it stays that file: values change in place, the bindings'
+  // heading comes and goes with the bindings.
+  TControlOptions Fresh;
+  Fresh.SetMaxFrameRate(30);
+  const std::string Plain = Fresh.SaveToText();
+  ASSERT_EQ(Fresh.Bindings().Bind(TAction::SteerLeft, *KeyInputFromName("A")), "");
+  const std::string Rebound = Fresh.SaveToText();
+  TControlOptions Read;
+  Read.LoadFromText(Plain);
+  ASSERT_EQ(Read.Bindings().Bind(TAction::SteerLeft, *KeyInputFromName("A")), "");
+  EXPECT_EQ(Read.SaveToText(), Rebound);
+  Read.LoadFromText(Rebound);
+  ASSERT_EQ(Read.Bindings().RestoreDefault(TAction::SteerLeft, TBindings::KeysPart), "");
+  EXPECT_EQ(Read.SaveToText(), Plain);
+  Read.LoadFromText(Plain);
+  EXPECT_EQ(Read.SaveToText(), Plain);
+}
+
+// Files put together from the lines players write (comments, settings valid or not, bindings
+// accepted or refused, blank lines, garbage, CR LF): saving reads back as the same values and
+// bindings, and saving that again gives the same text.
+TEST_F(ControlsTest, WhatIsSavedOverAnyFileReadsBackAndSavesTheSame) {
+  const char *const Lines[] = {"# a comment", "; another", "", "   ", "MouseSensitivity=2.5", "MouseSensitivity=x",
+                               "gamepad = off", "MaxFrameRate=60", "MaxFrameRate=9999", "VSync=true\r",
+                               "PauseOnFocusLoss=no", "SteerLeft=A", "SteerLeft=Nowhere", "CameraForward=A",
+                               "Pause=C", "Console=F5", "PadPause=back", "PadSteerLeft=start", "SteerRight=Escape",
+                               "Theme=dark", "[Controls]", "=true", "just words",
+                               ("# Rebound actions: Action=Key[, Key...] with SDL's key names or Mouse "
+                                "Left/Right/Middle,")};
+  uint32_t Seed = 20261215;
+  const auto Next = [&] { return Seed = Seed * 1664525u + 1013904223u; };
+  for (int Round = 0; Round < 2000; ++Round) {
+    std::string Text;
+    const int Count = static_cast<int>(Next() % 12);
+    for (int I = 0; I < Count; ++I) Text += std::string(Lines[Next() % std::size(Lines)]) + "\n";
+    TControlOptions Read;
+    Read.LoadFromText(Text);
+    if (Next() % 2 == 0) Read.SetMaxFrameRate(static_cast<int32_t>(Next() % 200));
+    if (Next() % 3 == 0) (void)Read.Bindings().Bind(TAction::SteerUp, *KeyInputFromName("W"));
+    const std::string Saved = Read.SaveToText();
+    TControlOptions Again;
+    Again.LoadFromText(Saved);
+    ExpectValues(Again, {Read.MouseSensitivity(), Read.Gamepad(), Read.PauseOnFocusLoss(), Read.MaxFrameRate(),
+                         Read.VSync()},
+                 Text);
+    for (size_t A = 0; A < ActionCount; ++A)
+      ASSERT_EQ(Again.Bindings().Inputs(static_cast<TAction>(A)), Read.Bindings().Inputs(static_cast<TAction>(A)))
+          << Text << "saved as\n" << Saved;
+    ASSERT_TRUE(Again.Bindings().Refusals().empty()) << Text << "saved as\n" << Saved;
+    ASSERT_EQ(Again.SaveToText(), Saved) << Text;
+  }
+}
+
 TEST_F(ControlsTest, AFailedSaveNamesTheFileAndLeavesWhatWasThere) {
   // A folder where the file should be: nothing can replace it, not even as root.
   std::filesystem::create_directories(Folder() / "Controls.ini" / "inside");

@@ -69,6 +69,24 @@ TEST_F(DisplayOptionsTest, SavedTextReadsBackAndTheOptionValuesStayUntouched) {
   EXPECT_EQ(WinOptions.SaveToStream().size(), 24u);
 }
 
+TEST_F(DisplayOptionsTest, SavingKeepsThePlayersCommentsAndUnknownLinesInPlace) {
+  TDisplayOptions Display;
+  Display.LoadFromText("# on the laptop only\nWindowProportions=yes\nScale=2\n");
+  Display.SetDesktopResolution(true);
+  const std::string Saved = Display.SaveToText();
+  EXPECT_NE(Saved.find("\n# on the laptop only\nWindowProportions=true\nScale=2\n"), std::string::npos) << Saved;
+  EXPECT_NE(Saved.find("\nDesktopResolution=true\n"), std::string::npos) << Saved;
+  EXPECT_NE(Saved.find("\nExclusiveFullscreen=false\n"), std::string::npos) << Saved;
+  TDisplayOptions Again;
+  Again.LoadFromText(Saved);
+  ExpectValues(Again, {false, true, true}, Saved);
+  EXPECT_EQ(Again.SaveToText(), Saved);
+  // Without a file read, the whole file as before.
+  TDisplayOptions New;
+  New.LoadFromText("");
+  EXPECT_EQ(New.SaveToText().rfind("# Kelto3D display, written by Kelto3DConfig.", 0), 0u);
+}
+
 TEST_F(DisplayOptionsTest, TheSettingsAreReachedByNameAsTheConsoleDoes) {
   TDisplayOptions Display;
   const std::pair<const char *, bool (TDisplayOptions::*)() const> Settings[] = {

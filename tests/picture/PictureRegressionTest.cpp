@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "sim/NewGeometry.h"
+#include "options/DisplayOptions.h"
 #include "options/KeltoOptions.h"
 #include "platform/GL.h"
 #include "world/Background.h"
@@ -558,6 +559,125 @@ TEST_F(ScaledPictures, LetterboxedOnWideAndSquareScreensKeepsTheProportions) {
       WritePng(std::string("letterbox-") + Screen.File + ".png", Shown, Screen.W, Screen.H);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  RestoreView(S);
+}
+
+class ScreenShapes : public ScaledPictures {
+ protected:
+  // The far opening's width to height as the screen shows it, from what the background changes:
+  // the nebula shows only through the far opening. Layout is drawn as the game window does.
+  double FarOpeningProportions(TSystem &S, int ScreenWidth, int ScreenHeight, const TPictureLayout &L) {
+    const auto Shown = [&] {
+      glViewport(0, 0, ScreenWidth, ScreenHeight);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      std::unique_ptr<TScaledPicture> Target;
+      if (L.Offscreen) {
+        Target = TScaledPicture::Create(L.TargetWidth, L.TargetHeight, false);
+        if (Target == nullptr) return TPicture();
+        Target->Bind();
+      }
+      glViewport(L.Offscreen ? 0 : L.X, L.Offscreen ? 0 : L.Y, L.TargetWidth, L.TargetHeight);
+      LoadScreenProjection(L.Aspect);
+      glGetFloatv(GL_PROJECTION_MATRIX, S.ProjectionMatrix.data());
+      glMatrixMode(GL_MODELVIEW);
+      S.Render();
+      S.Render();
+      if (Target) Target->Present(ScreenWidth, ScreenHeight, L.X, L.Y, L.Width, L.Height);
+      glFinish();
+      TPicture Rows(static_cast<size_t>(ScreenWidth) * ScreenHeight * 3);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, ScreenWidth, ScreenHeight, GL_RGB, GL_UNSIGNED_BYTE, Rows.data());
+      return Rows;
+    };
+    // On the tube's axis behind its near end, looking along it: the near opening lies
+    // outside every view, the far one (radius 10, 33 units away) in the middle of it. The
+    // ball is out of sight behind the camera.
+    SetWorld(S, false);
+    S.MessageText = S.SubText = "";
+    S.World.Camera.Position = Vec3Make(0, 0, -20);
+    S.World.Camera.Back = Vec3Make(0, 0, -1);
+    S.World.Camera.Up = Vec3Make(0, 1, 0);
+    S.World.Camera.Right = Vec3Make(-1, 0, 0);
+    S.World.Ball.FPosition = Vec3Make(0, 0, -30);
+    const TPicture Painted = Shown();
+    S.Executor->ExecuteLine("PaintBackground");
+    const TPicture Bare = Shown();
+    S.Executor->ExecuteLine("PaintBackground");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (Painted.empty() || Bare.empty()) return 0;
+    // The pixels the nebula changes, connected to the screen's middle: the far opening.
+    const auto Changed = [&](int X, int Y) {
+      for (int C = 0; C < 3; ++C)
+        if (Painted[(Y * ScreenWidth + X) * 3 + C] != Bare[(Y * ScreenWidth + X) * 3 + C]) return true;
+      return false;
+    };
+    int Left = ScreenWidth, Right = -1, Bottom = ScreenHeight, Top = -1;
+    std::vector<bool> Seen(static_cast<size_t>(ScreenWidth) * ScreenHeight);
+    std::vector<std::pair<int, int>> Open{{ScreenWidth / 2, ScreenHeight / 2}};
+    while (!Open.empty()) {
+      const auto [X, Y] = Open.back();
+      Open.pop_back();
+      if (X < 0 || Y < 0 || X >= ScreenWidth || Y >= ScreenHeight || Seen[Y * ScreenWidth + X] || !Changed(X, Y))
+        continue;
+      Seen[Y * ScreenWidth + X] = true;
+      Left = std::min(Left, X);
+      Right = std::max(Right, X);
+      Bottom = std::min(Bottom, Y);
+      Top = std::max(Top, Y);
+      for (const auto &[DX, DY] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+        Open.emplace_back(X + DX, Y + DY);
+    }
+    if (Right < Left || Top < Bottom) return 0;
+    if (std::getenv("KELTO_PICTURE_KEEP") != nullptr) {
+      TPicture TopDown(Painted.size());  // glReadPixels' rows run bottom up
+      for (int Y = 0; Y < ScreenHeight; ++Y)
+        std::copy_n(&Painted[(ScreenHeight - 1 - Y) * ScreenWidth * 3], ScreenWidth * 3, &TopDown[Y * ScreenWidth * 3]);
+      WritePng("far-opening-" + std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) +
+                   (L.Offscreen ? "-scaled.png" : ".png"),
+               TopDown, ScreenWidth, ScreenHeight);
+    }
+    return static_cast<double>(Right - Left + 1) / (Top - Bottom + 1);
+  }
+};
+
+// On every screen shape: "Desktop" shows the far opening in its true proportions, filling the
+// screen (hor+); the stored 4:3 picture of an exclusive mode the display refused shows it as the
+// design's picture does, scaled as a whole between bars. Neither stretches it with the screen.
+TEST_F(ScreenShapes, DesktopAndARefusedModeSwitchKeepTheProportionsOnEveryScreen) {
+  TSystem &S = SystemFor({});
+  ASSERT_TRUE(kgl::FramebufferObjects);
+  // The true proportions: a square picture with a square projection.
+  const double True = FarOpeningProportions(S, 200, 200, LayoutPicture({200, 200, 200, 200, false, true, true}));
+  ASSERT_GT(True, 0.5);
+  // The design's picture: 4:3 with its fixed aspect of 1.5, drawn straight.
+  const double Design =
+      FarOpeningProportions(S, PictureWidth, PictureHeight, LayoutPicture({PictureWidth, PictureHeight, PictureWidth,
+                                                                           PictureHeight, false, false, true}));
+  EXPECT_NEAR(Design / True, (4.0 / 3) / 1.5, 0.05);
+
+  TDisplayOptions Desktop;
+  Desktop.SetDesktopResolution(true);
+  TDisplayOptions Exclusive;  // the mode switch asked for and refused: the scaled fullscreen
+  Exclusive.SetExclusiveFullscreen(true);
+  struct TScreen {
+    const char *Name;
+    int W, H;
+  };
+  for (const TScreen &Screen : {TScreen{"16:9", 320, 180}, TScreen{"21:9", 315, 135}, TScreen{"16:10", 320, 200},
+                                TScreen{"4:3", 320, 240}, TScreen{"5:4", 300, 240}}) {
+    SCOPED_TRACE(Screen.Name);
+    // Desktop: drawn at the screen's own size (the stored size plays no part).
+    const TPictureLayout Own = LayoutPicture({Screen.W, Screen.H, Screen.W, Screen.H, true,
+                                              Desktop.OwnProportions(PictureWidth, PictureHeight), true});
+    EXPECT_EQ(Own.Width, Screen.W) << "Desktop fills the screen";
+    EXPECT_EQ(Own.Height, Screen.H);
+    EXPECT_NEAR(FarOpeningProportions(S, Screen.W, Screen.H, Own) / True, 1.0, 0.05) << "Desktop";
+    // The refused mode switch: the stored 4:3 picture, scaled with its proportions.
+    const TPictureLayout Scaled = LayoutPicture({Screen.W, Screen.H, PictureWidth, PictureHeight, true,
+                                                 Exclusive.OwnProportions(PictureWidth, PictureHeight), true});
+    EXPECT_NEAR(FarOpeningProportions(S, Screen.W, Screen.H, Scaled) / Design, 1.0, 0.05) << "refused mode switch";
+  }
   RestoreView(S);
 }
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/DataFolder.h"
+#include "platform/DataStore.h"
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -148,4 +151,39 @@ TEST(DataFolder, ThePlayersMp3FilesFollowTheGamesMusic) {
 
   fs::remove_all(S.Root() / "Quiltmark");  // a missing folder adds nothing
   EXPECT_EQ(MusicFileNames(), Game);
+}
+
+// A data folder the player may not write in: the message names the folder, the real cause
+// and what to do, never the file that could not be made because of it.
+TEST(DataStore, AFolderThatCannotBeWrittenNamesTheCause) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const TScratch Scratch;
+  struct TCase {
+    const char *What;
+    fs::path Folder;  // made read-only (empty: none)
+    fs::path File;    // written
+    std::string Expected;
+  };
+  const fs::path Root = Scratch.Root();
+  Scratch.Folder("locked");
+  Scratch.Folder("locked-data/Quiltmark/Kelto3D");
+  Scratch.File("plain");
+  const std::string Remedy = " (make it writable, or set XDG_DATA_HOME to a folder you can write in)";
+  const TCase Cases[] = {
+      {"a folder to make in a read-only one", Root / "locked", Root / "locked/Quiltmark/Kelto3D/Progress",
+       "cannot make the folder " + (Root / "locked/Quiltmark/Kelto3D").string() + ": Permission denied" + Remedy},
+      {"a read-only folder", Root / "locked-data/Quiltmark/Kelto3D", Root / "locked-data/Quiltmark/Kelto3D/Records",
+       "cannot write in " + (Root / "locked-data/Quiltmark/Kelto3D").string() + ": Permission denied" + Remedy},
+      {"a file where a folder should be", {}, Root / "plain/Replays/point",
+       "cannot make the folder " + (Root / "plain/Replays").string() + ": Not a directory"},
+  };
+  for (const TCase &Case : Cases) {
+    if (!Case.Folder.empty()) fs::permissions(Case.Folder, fs::perms::owner_read | fs::perms::owner_exec);
+    std::string Error;
+    EXPECT_FALSE(WriteFileAtomically(Case.File, {1, 2, 3}, Error)) << Case.What;
+    EXPECT_EQ(Error, Case.Expected) << Case.What;
+    if (!Case.Folder.empty()) fs::permissions(Case.Folder, fs::perms::owner_all);
+  }
+  std::string Error;
+  EXPECT_TRUE(WriteFileAtomically(Root / "locked/Quiltmark/Kelto3D/Progress", {1}, Error)) << "writable again: " << Error;
 }

@@ -2,7 +2,8 @@
 # A new player on a 1920x1080 desktop: with nothing stored, the game covers the screen with
 # one window at the desktop's mode, its 640x480 picture scaled to 1440x1080 in the middle
 # with black bars left and right (a mode switch would have stretched it over the whole
-# screen); with "Desktop" chosen, the picture fills the screen at 1920x1080; with the
+# screen); the same with the mode switch asked for, which the server cannot make; with
+# "Desktop" chosen, the picture fills the screen at 1920x1080 in its own proportions; with the
 # window's proportions, the 16:9 picture fills it too. Runs its own 1920x1080 virtual X
 # server. Usage: DesktopFullscreenEndToEnd.sh KELTO3D XCLOSE
 set -u
@@ -44,8 +45,18 @@ for region in 40x1080+242+0 40x1080+1638+0 1400x40+260+0 1400x40+260+1040; do
   [ "$(brightest $region)" -gt 0 ] || fail "defaults: the picture does not reach $region"
 done
 
-# "Desktop": drawn at the screen's own size, which it fills.
+# The mode switch asked for, which the virtual server (one mode, 1920x1080) cannot make: the
+# scaled fullscreen instead, with bars as at the defaults, and one line saying so.
 mkdir -p "$folder"
+printf 'ExclusiveFullscreen=true\n' >"$folder/Display.ini"
+run "a refused mode switch" exclusive
+left=$(brightest 238x1080+0+0) right=$(brightest 238x1080+1682+0)
+[ "$left" = 0 ] && [ "$right" = 0 ] || fail "a refused mode switch: stretched, no bars (left $left, right $right)"
+[ "$(brightest 40x1080+242+0)" -gt 0 ] || fail "a refused mode switch: no picture beside the left bar"
+grep -qx "Kelto3D: the display cannot switch to 640x480 (its nearest mode is 1920x1080); fullscreen covers it as it is and scales the picture instead." \
+  "$log" || fail "a refused mode switch: no line saying so"
+
+# "Desktop": drawn at the screen's own size, which it fills.
 printf 'DesktopResolution=true\n' >"$folder/Display.ini"
 run "Desktop" desktop
 for region in 40x1080+0+0 40x1080+1880+0; do
@@ -58,4 +69,4 @@ run "window proportions" proportions
 for region in 40x1080+0+0 40x1080+1880+0; do
   [ "$(brightest $region)" -gt 0 ] || fail "window proportions: the picture does not reach $region"
 done
-echo "PASS: bars at the defaults, the whole screen with Desktop and with the window's proportions"
+echo "PASS: bars at the defaults and for a refused mode switch, the whole screen with Desktop and with the window's proportions"

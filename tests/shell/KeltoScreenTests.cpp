@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "options/DisplayOptions.h"
 #include "options/WinKeltoOptions.h"
@@ -55,13 +56,22 @@ class KeltoScreenTest : public ::testing::Test {
   }
 };
 
+// What a start or a console line refused for a size no mode of the display reaches says.
+std::string TooLarge() {
+  const std::vector<TDisplaySize> Sizes = ListDisplaySizes();
+  EXPECT_FALSE(Sizes.empty());
+  return "Fullscreen at 7000x7000 is larger than this display can show (" + std::to_string(Sizes.at(0).Width) + "x" +
+         std::to_string(Sizes.at(0).Height) +
+         " at most): choose a smaller size or Desktop in Kelto3DConfig, or play in a window.";
+}
+
 TEST_F(KeltoScreenTest, AModeTheDisplayRefusesEndsStartUpWithTheGamesError) {
   StoreWindowOptions(true, HugeSide, HugeSide);
   try {
     TKeltoScreen Screen;
     ADD_FAILURE() << "started in a window of " << Screen.Width() << "x" << Screen.Height();
   } catch (const EInvalidOperation &E) {
-    EXPECT_STREQ(E.what(), "Error switching to fullscreen.");
+    EXPECT_EQ(E.what(), TooLarge()) << "the cause, and what to do";
   }
   EXPECT_EQ(GlobalScreen, nullptr);
   EXPECT_EQ(GlobalSystem, nullptr);
@@ -81,7 +91,7 @@ TEST_F(KeltoScreenTest, ConsoleFullscreenThatTheDisplayRefusesKeepsTheWindowAndI
   const uint32_t WindowId = Screen.Handle()->Id();
   Type(Screen, "cFullscreen\r");
   Pump();
-  EXPECT_EQ(NewestMessage(), "Error: Error switching to fullscreen.");
+  EXPECT_EQ(NewestMessage(), "Error: " + TooLarge());
   EXPECT_EQ(GlobalSystem->World.Wins, 3) << "the game goes on";
   EXPECT_EQ(Screen.Handle()->Id(), WindowId);
   EXPECT_FALSE(Screen.Handle()->Fullscreen());
@@ -136,11 +146,15 @@ TEST_F(KeltoScreenTest, FullscreenCoversTheDesktopAndScalesTheStoredSizeUnlessTh
     const char *Display;
     bool Offscreen;
     int TargetWidth, TargetHeight;
+    bool Switched = false;  // the display's mode was switched
   };
   const TCase Cases[] = {
-      {"", true, 320, 240},                                           // the default: no mode switch
-      {"ExclusiveFullscreen=true\n", false, Desktop.Width, Desktop.Height},  // switched (a virtual server grants its one mode)
+      {"", true, 320, 240},  // the default: no mode switch
+      // The virtual server has no 320x240 mode to switch to: scaled as without the switch,
+      // never the stored picture stretched over the screen's own mode.
+      {"ExclusiveFullscreen=true\n", true, 320, 240},
       {"DesktopResolution=true\n", false, Desktop.Width, Desktop.Height},
+      {"DesktopResolution=true\nExclusiveFullscreen=true\n", false, Desktop.Width, Desktop.Height, true},  // its one mode
   };
   for (const TCase &Case : Cases) {
     SCOPED_TRACE(Case.Display);
@@ -155,9 +169,51 @@ TEST_F(KeltoScreenTest, FullscreenCoversTheDesktopAndScalesTheStoredSizeUnlessTh
     EXPECT_EQ(Screen.Picture() != nullptr, Case.Offscreen);
     EXPECT_EQ(Screen.Layout().TargetWidth, Case.TargetWidth);
     EXPECT_EQ(Screen.Layout().TargetHeight, Case.TargetHeight);
+    EXPECT_EQ(Screen.ModeSwitched(), Case.Switched);
     Screen.Idle();
     Screen.Idle();
-    EXPECT_EQ(NewestMessage(), "") << "frames without errors";
+    EXPECT_EQ(NewestMessage(), Case.Offscreen && Case.Display[0] != '\0' ? "No 320x240 mode: picture scaled" : "")
+        << "frames without errors";
+  }
+  StoreDisplay("");
+}
+
+// The design's fixed aspect of 1.5 belongs to its 4:3 pictures; "Desktop" and stored sizes of
+// any other shape take their own proportions, in a window and in fullscreen.
+TEST_F(KeltoScreenTest, APictureNotOfTheDesignsShapeTakesItsOwnProportions) {
+  TDisplaySize Desktop;
+  ASSERT_TRUE(GetDesktopDisplaySize(Desktop));
+  struct TCase {
+    const char *What;
+    bool Fullscreen;
+    int Width, Height;
+    const char *Display;
+    bool Own;
+  };
+  const TCase Cases[] = {
+      {"a 4:3 window", false, 320, 240, "", false},
+      {"a 16:9 window", false, 320, 180, "", true},
+      {"a 5:4 window", false, 300, 240, "", true},
+      {"Desktop in a window", false, 320, 240, "DesktopResolution=true\n", true},
+      {"4:3 fullscreen", true, 320, 240, "", false},
+      {"16:9 fullscreen", true, 320, 180, "", true},
+      {"Desktop fullscreen", true, 320, 240, "DesktopResolution=true\n", true},
+      {"the window's proportions chosen", false, 320, 240, "WindowProportions=true\n", true},
+  };
+  for (const TCase &Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    StoreDisplay(Case.Display);
+    StoreWindowOptions(Case.Fullscreen, Case.Width, Case.Height);
+    TKeltoScreen Screen;
+    int W = 0, H = 0;
+    Screen.Handle()->GetClientSize(W, H);
+    EXPECT_EQ(Screen.OwnProportions(), Case.Own);
+    // Own proportions: the shown picture's width to height; otherwise the design's 1.5.
+    EXPECT_DOUBLE_EQ(Screen.Layout().Aspect,
+                     Case.Own ? static_cast<double>(Screen.Layout().Width) / Screen.Layout().Height : 1.5);
+    if (Case.Own) {
+      EXPECT_NEAR(Screen.Layout().Aspect, static_cast<double>(W) / H, 0.01) << "fills the drawable";
+    }
   }
   StoreDisplay("");
 }
