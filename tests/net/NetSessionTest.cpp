@@ -206,17 +206,19 @@ class TNoChecksumTransport : public TNetTransport {
   std::unique_ptr<TNetTransport> FInner;
 };
 
-TEST(NetSession, APeerThatNeverSendsItsChecksumsIsOutOfStep) {
+// Checksums that never come through are a connection too poor for a match, not games out
+// of step: that is kept for checksums that came and differ.
+TEST(NetSession, APeerWhoseChecksumsNeverComeThroughIsAPoorConnection) {
   TSides S(NetTestSetup(Version), 8, false, [](std::unique_ptr<TNetTransport> Inner) -> std::unique_ptr<TNetTransport> {
     return std::make_unique<TNoChecksumTransport>(std::move(Inner));
   });
   ASSERT_TRUE(S.Run([&] { return S.Host->Session->Phase() == TNetPhase::Ended; }, 20s));
-  EXPECT_EQ(S.Host->Session->EndMessage(), NetTextOutOfStep);
+  EXPECT_EQ(S.Host->Session->EndMessage(), NetTextPoorConnection);
   // At the first second's checksum more than ten seconds of game after the first one that
   // found no answer.
   EXPECT_EQ(S.Host->Sim.Ticks, 1200u);
   EXPECT_TRUE(S.Run([&] { return S.Join->Session->Phase() == TNetPhase::Ended; }, 5s));
-  EXPECT_EQ(S.Join->Session->EndMessage(), NetTextOutOfStep);
+  EXPECT_EQ(S.Join->Session->EndMessage(), NetTextPoorConnection);
 }
 
 TEST(NetSession, AnotherVersionIsRefusedOnBothSidesAndTheHostWaitsOn) {
@@ -309,8 +311,25 @@ TEST(NetSession, NoHostMeansNoAnswer) {
     Port = T->Port();
   }
   TMatchSide Lonely(TNetRole::Join, JoinPort(Port), NetTestSetup(Version), 4);
+  // The wait starts with the first frame, not when the session was made: a join from the
+  // command line (made before the window opens) and one from the menu wait alike.
+  std::this_thread::sleep_for(1500ms);
+  const auto Since = std::chrono::steady_clock::now();
   ASSERT_TRUE(RunFrames({&Lonely}, [&] { return Lonely.Session->Phase() == TNetPhase::Ended; }, 8s));
+  const double Waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
   EXPECT_EQ(Lonely.Session->EndMessage(), NetTextNoAnswer);
+  EXPECT_GE(Waited, NetSilenceMs / 1000.0 - 0.1);
+}
+
+TEST(NetSession, ATakenPortIsNamedWithTheReason) {
+  auto First = TEnetTransport::Listen(0, true);
+  const uint16_t Port = First->Port();
+  try {
+    TEnetTransport::Listen(Port, true);
+    ADD_FAILURE() << "a second host opened port " << Port;
+  } catch (const ENetError &E) {
+    EXPECT_EQ(E.Message(), "Could not open network port " + std::to_string(Port) + ": Address already in use");
+  }
 }
 
 // Sends, after every fourth packet once Active, one that the other side must drop.
