@@ -185,14 +185,22 @@ void TSystem::RoundWon() {
 
 void TSystem::MatchPoint(bool PlayerOne) {
   OverlayColour = PointColour;
-  MessageText = PlayerOne ? "Player 1 scores!" : "Player 2 scores!";
+  // Over the network each side is told from its own end.
+  const bool Mine = PlayerOne == (SoleView == 0);
+  if (SoleView >= 0)
+    MessageText = Mine ? "You score!" : "The other player scores!";
+  else
+    MessageText = PlayerOne ? "Player 1 scores!" : "Player 2 scores!";
   SubText = "Press space to continue";
   int32_t &Scorer = PlayerOne ? Wins : Losses;
   const int32_t Other = PlayerOne ? Losses : Wins;
   ++Scorer;
   if (Scorer >= 5 && Scorer - Other >= 2) {  // decided as a level is; the next match starts at 0-0
     OverlayColour = LevelColour;
-    MessageText = PlayerOne ? "Player 1 wins!" : "Player 2 wins!";
+    if (SoleView >= 0)
+      MessageText = Mine ? "You win!" : "The other player wins!";
+    else
+      MessageText = PlayerOne ? "Player 1 wins!" : "Player 2 wins!";
     Wins = 0;
     Losses = 0;
   }
@@ -323,14 +331,15 @@ void TSystem::UpdateJournalEntries() {
     FRecordsEntry = nullptr;
   }
   // Offered to a player who has played before; a first start keeps the three entries.
-  const bool WantMatch = FOfferMatch && (WantContinue || WantRecords);
+  const bool Played = WantContinue || WantRecords || MatchPlayed;
+  const bool WantMatch = FOfferMatch && Played;
   if (WantMatch && FMatchEntry == nullptr) {
     FMatchEntry = &Root.Insert(Find(FNewGameEntry) + 1, "TWO PLAYERS", [this](TglMenuItem &) { NewMatch(); });
   } else if (!WantMatch && FMatchEntry != nullptr) {
     Root.Remove(Find(FMatchEntry));
     FMatchEntry = nullptr;
   }
-  const bool WantNetwork = FOfferNetwork && (WantContinue || WantRecords);
+  const bool WantNetwork = FOfferNetwork && Played;
   if (WantNetwork && FNetworkEntry == nullptr) {
     // A level of its own: Escape steps back from it as from any other.
     FNetworkEntry = &Root.Insert(Find(FMatchEntry != nullptr ? FMatchEntry : FNewGameEntry) + 1, "NETWORK");
@@ -355,6 +364,13 @@ void TSystem::UpdateJournalEntries() {
 
 void TSystem::OfferNetwork(bool Offer) {
   FOfferNetwork = Offer;
+  UpdateJournalEntries();
+}
+
+void TSystem::NetworkMatchOver() {
+  MatchPlayed = true;
+  Wins = 0;
+  Losses = 0;
   UpdateJournalEntries();
 }
 
