@@ -260,9 +260,7 @@ TEST_F(NetworkMenuTest, JoinGameTakesAnAddressAndKeepsItsRefusalOnTheLine) {
 TEST_F(NetworkMenuTest, AfterANetworkMatchAFreshProfileCanHostAgain) {
   TSystem &S = *System;
   ASSERT_EQ(MenuCaptions(*S.Menu->Root), (TList{"NEW GAME", "CREDITS", "QUIT"})) << "a first start";
-  S.MenuShown = false;
   S.SetLevel(1);
-  S.NewMatch();  // as the network match begins
   struct TCase {
     int View;         // 0 the host (near end), 1 the joiner (far end)
     bool PlayerOne;   // the near end's player scores
@@ -277,6 +275,8 @@ TEST_F(NetworkMenuTest, AfterANetworkMatchAFreshProfileCanHostAgain) {
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(std::string(C.Title) + (C.View == 1 ? " (joiner)" : " (host)"));
+    S.NewMatch();  // a point running
+    S.MenuShown = false;
     S.SoleView = C.View;
     S.Wins = C.Wins;
     S.Losses = C.Losses;
