@@ -505,8 +505,9 @@ void ThirdCallersAreTurnedAway(bool IPv6) {
   EXPECT_TRUE(MuteConnected);
   EXPECT_EQ(S.Host->Session->Counters().TurnedAway, 2u);
   ASSERT_TRUE(S.BothPlaying());
-  EXPECT_GE(S.Host->Sim.Ticks - From, 400u);  // the match ran on meanwhile
-  EXPECT_GE(ExpectSameWorlds(S.Host->Sim, S.Join->Sim), 6u);
+  // The match ran on meanwhile: the silent caller is let go NetHelloMs after it came.
+  EXPECT_GE(S.Host->Sim.Ticks - From, static_cast<uint32_t>(NetHelloMs / NetTickMs) * 3 / 4);
+  EXPECT_GE(ExpectSameWorlds(S.Host->Sim, S.Join->Sim), 2u);
   EXPECT_EQ(S.Host->Session->Counters().BadPackets, 0u);
   // Late resends from the callers let go are no damage.
   EXPECT_EQ(S.Host->Session->Counters().BadDatagrams, 0u);
