@@ -85,7 +85,14 @@ void TNetSession::Poll(uint32_t NowMs) {
     FPolled = true;
     FLastHeard = NowMs;
     for (auto &[Peer, Caller] : FCallers) Caller.Since = Caller.LastPing = NowMs;
+  } else if (FPhase == TNetPhase::Playing && Elapsed(NowMs, FLastPoll, NetSilenceMs)) {
+    // This game did not run for that long (stopped, or held by the system): the other side
+    // has let it go by now, whatever of theirs still waits in the socket.
+    FLastPoll = NowMs;
+    End(NetTextLeft);
+    return;
   }
+  FLastPoll = NowMs;
   TNetEvent Event;
   while (FPhase != TNetPhase::Ended && FTransport->Service(Event)) Handle(Event, NowMs);
   FCounters.BadDatagrams = FTransport->DroppedDatagrams();

@@ -177,6 +177,7 @@ class TNetSession {
   uint32_t FPeer = 0;       // the transport's number of the other player; 0: none yet
   uint32_t FLastHeard = 0;  // ms: the last valid packet from FPeer (or the first poll)
   bool FPolled = false;     // the first Poll has come (the clocks start there)
+  uint32_t FLastPoll = 0;   // ms
   std::map<uint32_t, uint32_t> FStrangers;  // host: callers while a match runs, and when they came
   // Host, before the match: callers on trial, by the transport's number.
   struct TCaller {

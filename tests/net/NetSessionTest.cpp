@@ -248,6 +248,12 @@ TEST(NetSession, ASilentPeerEndsTheMatchAfterFiveSeconds) {
     EXPECT_EQ(Talker.Session->EndMessage(), NetTextLeft);
     EXPECT_GE(Waited, 4.9);
     EXPECT_LE(Waited, 6.0);
+    // The silent side, a stopped game resumed, knows at its first frame that the other has
+    // let it go (its last packets still wait in the socket).
+    TMatchSide &Stopped = HostGoesSilent ? *S.Host : *S.Join;
+    Stopped.Frame();
+    EXPECT_EQ(Stopped.Session->Phase(), TNetPhase::Ended);
+    EXPECT_EQ(Stopped.Session->EndMessage(), NetTextLeft);
   }
 }
 
