@@ -24,14 +24,15 @@
 
 // The largest datagram ENet sends or takes (its maximum MTU); larger ones are dropped.
 inline constexpr size_t NetMaxDatagram = 4096;
-// IPv6 callers a host relays at once.
-inline constexpr size_t NetBridgeChannels = 4;
+// IPv6 callers a host relays at once (as many as the host has connections for).
+inline constexpr size_t NetBridgeChannels = NetHostSlots;
 // A caller heard nothing from for this long is let go (ms): longer than ENet takes to give
 // up on a silent peer, so a channel never closes under a live connection.
 inline constexpr int NetBridgeIdleMs = 30000;
 // With every channel taken, a new caller replaces one silent for at least this long (ms);
-// a live connection (ENet pings twice a second) is never silent that long.
-inline constexpr int NetBridgeReplaceMs = 5000;
+// a live connection (ENet pings twice a second) is never silent that long, and a caller that
+// redials from ever new ports leaves its old channels silent.
+inline constexpr int NetBridgeReplaceMs = 2000;
 
 // A bridge that could not be opened; Errno says why (EADDRINUSE, EAFNOSUPPORT, ...).
 class ENetBridgeError : public ENetError {

@@ -221,7 +221,7 @@ std::optional<TNetPacket> DecodePacket(std::span<const uint8_t> Bytes) {
     case TNetPacketType::Bye: {
       if (Size != NetByeSize) return std::nullopt;
       const uint8_t Reason = R.U8();
-      if (Reason != static_cast<uint8_t>(TNetByeReason::Quit) && Reason != static_cast<uint8_t>(TNetByeReason::OutOfStep))
+      if (Reason < static_cast<uint8_t>(TNetByeReason::Quit) || Reason > static_cast<uint8_t>(TNetByeReason::PoorConnection))
         return std::nullopt;
       return TNetBye{static_cast<TNetByeReason>(Reason)};
     }

@@ -55,6 +55,7 @@ enum class TNetRefusal : uint8_t {
 enum class TNetByeReason : uint8_t {
   Quit = 1,        // the player left the match
   OutOfStep = 2,   // the sender's checksums differ from ours
+  PoorConnection = 3,  // the sender's checksums went unanswered too long: traffic starves
 };
 
 // Input flags: bit 0 asks for the next point once one is over. Other bits must be clear.

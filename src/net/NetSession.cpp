@@ -17,8 +17,9 @@ constexpr uint32_t InputResendMs = 10;
 // Real time a stall may bank for catching up afterwards, ms; the rest is lost.
 constexpr float MaxBudgetMs = 100;
 // A checksum of ours not matched by the other side's more than this many ticks later (looked
-// at with every checksum, once a second) means the other side has stopped sending them: out
-// of step.
+// at with every checksum, once a second) means the other side's checksums do not come
+// through: the connection is too poor for a match (a checksum that came and differs is
+// what "out of step" means).
 constexpr uint32_t ChecksumOverdueTicks = 1000;
 
 bool Elapsed(uint32_t NowMs, uint32_t SinceMs, uint32_t Ms) { return static_cast<uint32_t>(NowMs - SinceMs) >= Ms; }
@@ -55,10 +56,12 @@ TNetSession::~TNetSession() {
   if (FPhase != TNetPhase::Ended && FPeer != 0) Leave();
 }
 
-void TNetSession::Send(const TNetPacket &Packet, TNetDelivery Delivery) {
-  if (FPeer == 0) return;
+void TNetSession::Send(const TNetPacket &Packet, TNetDelivery Delivery) { SendTo(FPeer, Packet, Delivery); }
+
+void TNetSession::SendTo(uint32_t Peer, const TNetPacket &Packet, TNetDelivery Delivery) {
+  if (Peer == 0) return;
   const std::vector<uint8_t> Bytes = EncodePacket(Packet);
-  FTransport->Send(FPeer, Bytes, Delivery);
+  FTransport->Send(Peer, Bytes, Delivery);
 }
 
 void TNetSession::End(const std::string &Message) {
@@ -76,6 +79,20 @@ void TNetSession::Leave() {
 }
 
 void TNetSession::Poll(uint32_t NowMs) {
+  if (!FPolled) {
+    // The clocks start with the first frame that polls: a match started from the command
+    // line (before its window opens) and one from the menu wait alike.
+    FPolled = true;
+    FLastHeard = NowMs;
+    for (auto &[Peer, Caller] : FCallers) Caller.Since = Caller.LastPing = NowMs;
+  } else if (FPhase == TNetPhase::Playing && Elapsed(NowMs, FLastPoll, NetSilenceMs)) {
+    // This game did not run for that long (stopped, or held by the system): the other side
+    // has let it go by now, whatever of theirs still waits in the socket.
+    FLastPoll = NowMs;
+    End(NetTextLeft);
+    return;
+  }
+  FLastPoll = NowMs;
   TNetEvent Event;
   while (FPhase != TNetPhase::Ended && FTransport->Service(Event)) Handle(Event, NowMs);
   FCounters.BadDatagrams = FTransport->DroppedDatagrams();
@@ -83,7 +100,7 @@ void TNetSession::Poll(uint32_t NowMs) {
 
   // Callers the host will not take, silent for too long.
   for (auto It = FStrangers.begin(); It != FStrangers.end();) {
-    if (Elapsed(NowMs, It->second, NetSilenceMs)) {
+    if (Elapsed(NowMs, It->second, NetHelloMs)) {
       FTransport->Disconnect(It->first);
       ++FCounters.TurnedAway;
       It = FStrangers.erase(It);
@@ -92,36 +109,12 @@ void TNetSession::Poll(uint32_t NowMs) {
     }
   }
 
-  if (Elapsed(NowMs, FLastHeard, NetSilenceMs)) {
-    if (FRole == TNetRole::Join) {
-      End(FPhase == TNetPhase::Waiting && FPeer == 0 ? NetTextNoAnswer : NetTextLeft);
-      return;
-    }
-    if (FPhase == TNetPhase::Waiting) {
-      // A caller that never said hello: let it go and wait for the next.
-      if (FPeer != 0) {
-        FTransport->Disconnect(FPeer);
-        FPeer = 0;
-      }
-    } else {
-      End(NetTextLeft);
-      return;
-    }
-  }
-
-  if (FPhase == TNetPhase::Measuring) {
-    const bool Enough = FPongs >= MeasurePongs || (FPongs > 0 && Elapsed(NowMs, FMeasuringSince, MeasureMs));
-    if (Enough) {
-      FCounters.DelayRoundTripMs = FCounters.LongestRoundTripMs;
-      FDelay = FSetup.Delay > 0 ? std::clamp(FSetup.Delay, NetMinDelay, NetMaxDelay)
-                                : InputDelayForRoundTrip(FCounters.LongestRoundTripMs);
-      Send(TNetWelcome{NetProtocolVersion, FSetup.Version, FLevel, static_cast<uint8_t>(FDelay), FSeed},
-           TNetDelivery::Reliable);
-      StartPlaying(NowMs);
-    } else if (Elapsed(NowMs, FLastPing, MeasurePingMs)) {
-      FLastPing = NowMs;
-      Send(TNetPing{NowMs}, TNetDelivery::Unreliable);
-    }
+  if (FRole == TNetRole::Host && FPhase != TNetPhase::Playing) {
+    // A waiting host never ends by itself: callers come and go.
+    PollCallers(NowMs);
+  } else if (Elapsed(NowMs, FLastHeard, NetSilenceMs)) {
+    End(FPhase == TNetPhase::Waiting ? NetTextNoAnswer : NetTextLeft);
+    return;
   }
   if (FPhase == TNetPhase::Playing) {
     if (Elapsed(NowMs, FLastPing, PlayPingMs)) {
@@ -134,28 +127,26 @@ void TNetSession::Poll(uint32_t NowMs) {
 }
 
 void TNetSession::Handle(const TNetEvent &Event, uint32_t NowMs) {
-  if (Event.Peer != FPeer || FPeer == 0) {
-    if (FRole == TNetRole::Join) {
-      // The joiner's only peer is the host it called.
+  if (FRole == TNetRole::Join) {
+    if (Event.Peer != FPeer || FPeer == 0) {
+      // The joiner's only peer is the host it called. Its machine answering is no answer
+      // from a game yet: the wait goes on until the welcome.
       if (Event.Kind == TNetEvent::TKind::Connected && FPeer == 0 && FPhase == TNetPhase::Waiting) {
         FPeer = Event.Peer;
-        FLastHeard = NowMs;
         Send(TNetHello{NetProtocolVersion, FSetup.Version, FSetup.Level}, TNetDelivery::Reliable);
       } else if (Event.Kind == TNetEvent::TKind::Disconnected && FPeer == 0) {
         End(NetTextNoAnswer);
       }
       return;
     }
-    if (Event.Kind == TNetEvent::TKind::Connected && FPeer == 0 && FPhase == TNetPhase::Waiting) {
-      FPeer = Event.Peer;
-      FLastHeard = NowMs;
-      return;
-    }
-    if (Event.Kind == TNetEvent::TKind::Connected) {
+  } else if (FPhase != TNetPhase::Playing) {
+    HandleCaller(Event, NowMs);
+    return;
+  } else if (Event.Peer != FPeer) {
+    if (Event.Kind == TNetEvent::TKind::Connected)
       FStrangers[Event.Peer] = NowMs;
-      return;
-    }
-    HandleStranger(Event);
+    else
+      HandleStranger(Event);
     return;
   }
 
@@ -164,8 +155,8 @@ void TNetSession::Handle(const TNetEvent &Event, uint32_t NowMs) {
       return;
     case TNetEvent::TKind::Disconnected:
       FPeer = 0;
-      if (FRole == TNetRole::Host && FPhase == TNetPhase::Waiting) return;  // wait for the next caller
-      End(NetTextLeft);
+      // A host that let the joiner go before its welcome (too slow, or busy) never answered.
+      End(FPhase == TNetPhase::Waiting ? NetTextNoAnswer : NetTextLeft);
       return;
     case TNetEvent::TKind::Received:
       break;
@@ -200,6 +191,112 @@ void TNetSession::HandleStranger(const TNetEvent &Event) {
   ++FCounters.TurnedAway;
 }
 
+void TNetSession::HandleCaller(const TNetEvent &Event, uint32_t NowMs) {
+  const auto Found = FCallers.find(Event.Peer);
+  switch (Event.Kind) {
+    case TNetEvent::TKind::Connected:
+      if (FCallers.size() >= NetMaxCallers) {
+        FTransport->Disconnect(Event.Peer);
+        ++FCounters.CallersDropped;
+      } else {
+        TCaller &Caller = FCallers[Event.Peer];
+        Caller.Since = Caller.LastPing = NowMs;
+      }
+      return;
+    case TNetEvent::TKind::Disconnected:
+      if (Found != FCallers.end()) FCallers.erase(Found);
+      return;
+    case TNetEvent::TKind::Received:
+      break;
+  }
+  if (Found == FCallers.end()) return;
+  TCaller &Caller = Found->second;
+  const std::optional<TNetPacket> Packet = DecodePacket(Event.Data);
+  if (!Packet) {
+    Bad();
+    DropCaller(Event.Peer);
+    return;
+  }
+  if (const auto *Hello = std::get_if<TNetHello>(&*Packet); Hello && !Caller.Hello) {
+    if (Hello->Protocol != NetProtocolVersion || Hello->Version != FSetup.Version) {
+      SendTo(Event.Peer, TNetRefuse{TNetRefusal::Version, FSetup.Version}, TNetDelivery::Reliable);
+      FNotice = NetTextOtherVersion(Hello->Version, Hello->Protocol);
+      FTransport->Disconnect(Event.Peer);
+      FCallers.erase(Found);
+      return;
+    }
+    Caller.Hello = true;
+    Caller.HelloAt = Caller.LastPing = NowMs;
+    SendTo(Event.Peer, TNetPing{NowMs}, TNetDelivery::Unreliable);
+  } else if (const auto *Pong = std::get_if<TNetPong>(&*Packet); Pong && Caller.Hello) {
+    // Only a stamp of ours from the last few seconds times a round trip.
+    const uint32_t RoundTrip = NowMs - Pong->Stamp;
+    if (RoundTrip > NetHandshakeMs) {
+      Bad();
+      DropCaller(Event.Peer);
+      return;
+    }
+    Caller.LongestRoundTripMs = std::max(Caller.LongestRoundTripMs, RoundTrip);
+    ++Caller.Pongs;
+  } else if (std::holds_alternative<TNetBye>(*Packet)) {
+    FTransport->Disconnect(Event.Peer);  // a joiner that gave up waiting
+    FCallers.erase(Found);
+  } else {
+    // Nothing else belongs in a handshake: a second hello, an input, a pong before the hello.
+    Bad();
+    DropCaller(Event.Peer);
+  }
+}
+
+void TNetSession::DropCaller(uint32_t Peer) {
+  FTransport->Disconnect(Peer);
+  FCallers.erase(Peer);
+  ++FCounters.CallersDropped;
+}
+
+void TNetSession::PollCallers(uint32_t NowMs) {
+  bool Measuring = false;
+  for (auto It = FCallers.begin(); It != FCallers.end();) {
+    const uint32_t Peer = It->first;
+    TCaller &Caller = It->second;
+    ++It;  // Caller may be let go below
+    if (Elapsed(NowMs, Caller.Since, Caller.Hello ? NetHandshakeMs : NetHelloMs)) {
+      DropCaller(Peer);
+      continue;
+    }
+    if (!Caller.Hello) continue;
+    const bool Enough = Caller.Pongs >= MeasurePongs || (Caller.Pongs > 0 && Elapsed(NowMs, Caller.HelloAt, MeasureMs));
+    if (Enough) {
+      Welcome(Peer, NowMs);
+      return;
+    }
+    Measuring = true;
+    if (Elapsed(NowMs, Caller.LastPing, MeasurePingMs)) {
+      Caller.LastPing = NowMs;
+      SendTo(Peer, TNetPing{NowMs}, TNetDelivery::Unreliable);
+    }
+  }
+  FPhase = Measuring ? TNetPhase::Measuring : TNetPhase::Waiting;
+}
+
+void TNetSession::Welcome(uint32_t Peer, uint32_t NowMs) {
+  const TCaller Caller = FCallers.at(Peer);
+  FCallers.erase(Peer);
+  FPeer = Peer;
+  FLastHeard = NowMs;
+  FCounters.DelayRoundTripMs = FCounters.LongestRoundTripMs = FCounters.RoundTripMs = Caller.LongestRoundTripMs;
+  FDelay = FSetup.Delay > 0 ? std::clamp(FSetup.Delay, NetMinDelay, NetMaxDelay) : InputDelayForRoundTrip(Caller.LongestRoundTripMs);
+  Send(TNetWelcome{NetProtocolVersion, FSetup.Version, FLevel, static_cast<uint8_t>(FDelay), FSeed}, TNetDelivery::Reliable);
+  // The others on trial are too late: a game that said hello is told why.
+  for (const auto &[Other, Trial] : FCallers) {
+    if (Trial.Hello) SendTo(Other, TNetRefuse{TNetRefusal::Busy, FSetup.Version}, TNetDelivery::Reliable);
+    FTransport->Disconnect(Other);
+    ++FCounters.TurnedAway;
+  }
+  FCallers.clear();
+  StartPlaying(NowMs);
+}
+
 void TNetSession::HandlePacket(const TNetPacket &Packet, uint32_t NowMs) {
   if (const auto *Ping = std::get_if<TNetPing>(&Packet)) {
     Send(TNetPong{Ping->Stamp}, TNetDelivery::Unreliable);
@@ -212,9 +309,8 @@ void TNetSession::HandlePacket(const TNetPacket &Packet, uint32_t NowMs) {
     }
     FCounters.RoundTripMs = RoundTrip;
     FCounters.LongestRoundTripMs = std::max(FCounters.LongestRoundTripMs, RoundTrip);
-    ++FPongs;
-  } else if (const auto *Hello = std::get_if<TNetHello>(&Packet)) {
-    HandleHello(*Hello, NowMs);
+  } else if (std::holds_alternative<TNetHello>(Packet)) {
+    Bad();  // the host takes hellos from callers only, before a match
   } else if (const auto *Welcome = std::get_if<TNetWelcome>(&Packet)) {
     HandleWelcome(*Welcome, NowMs);
   } else if (const auto *Refuse = std::get_if<TNetRefuse>(&Packet)) {
@@ -248,27 +344,18 @@ void TNetSession::HandlePacket(const TNetPacket &Packet, uint32_t NowMs) {
     HandleChecksum(*Checksum);
   } else if (const auto *Bye = std::get_if<TNetBye>(&Packet)) {
     FPeer = 0;  // it is gone: nothing more to send
-    End(Bye->Reason == TNetByeReason::OutOfStep ? NetTextOutOfStep : NetTextLeft);
+    switch (Bye->Reason) {
+      case TNetByeReason::OutOfStep:
+        End(NetTextOutOfStep);
+        return;
+      case TNetByeReason::PoorConnection:
+        End(NetTextPoorConnection);
+        return;
+      case TNetByeReason::Quit:
+        End(NetTextLeft);
+        return;
+    }
   }
-}
-
-void TNetSession::HandleHello(const TNetHello &Hello, uint32_t NowMs) {
-  if (FRole != TNetRole::Host || FPhase != TNetPhase::Waiting) {
-    Bad();
-    return;
-  }
-  if (Hello.Protocol != NetProtocolVersion || Hello.Version != FSetup.Version) {
-    Send(TNetRefuse{TNetRefusal::Version, FSetup.Version}, TNetDelivery::Reliable);
-    FNotice = NetTextOtherVersion(Hello.Version, Hello.Protocol);
-    FTransport->Disconnect(FPeer);
-    FPeer = 0;
-    return;
-  }
-  FPhase = TNetPhase::Measuring;
-  FMeasuringSince = NowMs;
-  FLastPing = NowMs;
-  FPongs = 0;
-  Send(TNetPing{NowMs}, TNetDelivery::Unreliable);
 }
 
 void TNetSession::HandleWelcome(const TNetWelcome &Welcome, uint32_t NowMs) {
@@ -379,8 +466,8 @@ void TNetSession::CompareChecksums() {
     FTheirs.erase(Theirs);
   }
   if (!FMine.empty() && FTick > FMine.begin()->first + ChecksumOverdueTicks) {
-    Send(TNetBye{TNetByeReason::OutOfStep}, TNetDelivery::Reliable);
-    End(NetTextOutOfStep);
+    Send(TNetBye{TNetByeReason::PoorConnection}, TNetDelivery::Reliable);
+    End(NetTextPoorConnection);
   }
 }
 

@@ -12,11 +12,18 @@
 // ticks have no steering on either side.
 //
 // Every NetTicksPerChecksum ticks (one second of game time) each side sends a checksum of
-// its world; a mismatch ends the match with "The games went out of step". A peer silent
-// for NetSilenceMs ends it with "The other player left", as does its goodbye. The host
-// turns any further caller away ("That game already has two players"). Every packet is
-// decoded and checked against the session's windows before use; bad ones are dropped
-// and counted, nothing else.
+// its world; a mismatch ends the match with "The games went out of step", checksums that
+// stop coming through with "The connection is too poor". A peer silent for NetSilenceMs
+// ends it with "The other player left", as does its goodbye. Every packet is decoded and
+// checked against the session's windows before use; bad ones are dropped and counted.
+//
+// A waiting host holds against strangers: every caller is on trial until the match starts,
+// several at once, each measured on its own. A caller that says no hello within
+// NetHelloMs, does not finish the handshake within NetHandshakeMs, sends anything but the
+// handshake's packets, or leaves, is let go, and the host waits on; the first caller to
+// finish the handshake is the player. Once a match runs the host turns any further caller
+// away at its hello ("That game already has two players") and lets a silent one go after
+// NetHelloMs.
 //
 // The session knows nothing of the world: it reaches the simulation through
 // TLockstepSimulation. Time comes from the caller as a millisecond clock (wrapping like
@@ -37,8 +44,15 @@
 inline constexpr float NetTickMs = 10;
 // Ticks between two checksums: one second of game time.
 inline constexpr uint32_t NetTicksPerChecksum = 100;
-// A peer heard nothing from for this long has left (ms, real time).
+// A peer heard nothing from for this long has left (ms, real time); a joiner whose host
+// has not answered this long after its first poll ends with "No game answered".
 inline constexpr uint32_t NetSilenceMs = 5000;
+// Host: a caller says its hello within this long of connecting (ms), and is welcomed within
+// NetHandshakeMs, or it is let go.
+inline constexpr uint32_t NetHelloMs = 2000;
+inline constexpr uint32_t NetHandshakeMs = 3500;
+// Host: callers on trial at once at most; further ones are let go at once.
+inline constexpr size_t NetMaxCallers = NetHostSlots - 1;
 // Bounds of the input delay, ticks.
 inline constexpr int NetMinDelay = 2, NetMaxDelay = 25;
 
@@ -66,7 +80,7 @@ class TLockstepSimulation {
 enum class TNetRole { Host, Join };
 enum class TNetPhase {
   Waiting,    // host: for a player; joiner: for the host's answer
-  Measuring,  // host: timing the round trip before the welcome
+  Measuring,  // host: timing the round trip of callers that said hello, before a welcome
   Playing,
   Ended,      // EndMessage says why
 };
@@ -82,6 +96,7 @@ struct TNetCounters {
   uint64_t BadPackets = 0;   // undecodable, or failing the session's checks: dropped
   uint64_t BadDatagrams = 0; // damaged, foreign or oversized datagrams the transport dropped
   uint64_t TurnedAway = 0;   // callers refused or dropped while the host had its player
+  uint64_t CallersDropped = 0;  // callers let go before a match: late, silent, bad, or too many
   uint64_t StallTicks = 0;   // ticks that waited at least once for the other side's input
   uint64_t ChecksumsCompared = 0;
   uint32_t RoundTripMs = 0;  // the last one measured
@@ -91,6 +106,7 @@ struct TNetCounters {
 
 // The messages a match ends with, as the player reads them.
 inline constexpr const char *NetTextOutOfStep = "The games went out of step";
+inline constexpr const char *NetTextPoorConnection = "The connection is too poor";
 inline constexpr const char *NetTextLeft = "The other player left";
 inline constexpr const char *NetTextBusy = "That game already has two players";
 inline constexpr const char *NetTextNoAnswer = "No game answered";
@@ -100,8 +116,8 @@ std::string NetTextOtherVersion(const std::string &Version, uint16_t Protocol);
 
 class TNetSession {
  public:
-  // Transport: listening for the host, connecting for the joiner. NowMs starts the
-  // joiner's wait for an answer.
+  // Transport: listening for the host, connecting for the joiner. The joiner's wait for an
+  // answer starts with the first Poll (NowMs only stands in until then).
   TNetSession(TNetRole Role, std::unique_ptr<TNetTransport> Transport, const TNetSetup &Setup, uint32_t NowMs);
   ~TNetSession();
 
@@ -135,8 +151,11 @@ class TNetSession {
  private:
   void Handle(const TNetEvent &Event, uint32_t NowMs);
   void HandleStranger(const TNetEvent &Event);
+  void HandleCaller(const TNetEvent &Event, uint32_t NowMs);
+  void PollCallers(uint32_t NowMs);
+  void DropCaller(uint32_t Peer);
+  void Welcome(uint32_t Peer, uint32_t NowMs);
   void HandlePacket(const TNetPacket &Packet, uint32_t NowMs);
-  void HandleHello(const TNetHello &Hello, uint32_t NowMs);
   void HandleWelcome(const TNetWelcome &Welcome, uint32_t NowMs);
   void HandleInput(const TNetInput &Input);
   void HandleChecksum(const TNetChecksum &Checksum);
@@ -144,6 +163,7 @@ class TNetSession {
   void SendInputs(uint32_t NowMs);
   void CompareChecksums();
   void Send(const TNetPacket &Packet, TNetDelivery Delivery);
+  void SendTo(uint32_t Peer, const TNetPacket &Packet, TNetDelivery Delivery);
   void End(const std::string &Message);
   void Bad() { ++FCounters.BadPackets; }
 
@@ -155,11 +175,21 @@ class TNetSession {
   TNetCounters FCounters;
 
   uint32_t FPeer = 0;       // the transport's number of the other player; 0: none yet
-  uint32_t FLastHeard = 0;  // ms: the last valid packet from FPeer (or the start)
-  std::map<uint32_t, uint32_t> FStrangers;  // host: further callers and when they came
-  uint32_t FLastPing = 0;   // ms
-  int FPongs = 0;           // measuring: round trips timed
-  uint32_t FMeasuringSince = 0;
+  uint32_t FLastHeard = 0;  // ms: the last valid packet from FPeer (or the first poll)
+  bool FPolled = false;     // the first Poll has come (the clocks start there)
+  uint32_t FLastPoll = 0;   // ms
+  std::map<uint32_t, uint32_t> FStrangers;  // host: callers while a match runs, and when they came
+  // Host, before the match: callers on trial, by the transport's number.
+  struct TCaller {
+    uint32_t Since = 0;      // ms: connected
+    bool Hello = false;      // said a good hello; being measured
+    uint32_t HelloAt = 0;    // ms
+    uint32_t LastPing = 0;   // ms
+    int Pongs = 0;           // round trips timed
+    uint32_t LongestRoundTripMs = 0;
+  };
+  std::map<uint32_t, TCaller> FCallers;
+  uint32_t FLastPing = 0;   // ms, while playing
 
   int32_t FLevel = 1;
   uint32_t FSeed = 0;

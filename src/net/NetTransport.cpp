@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "net/NetBridge.h"
 
@@ -19,6 +20,14 @@ constexpr size_t Channels = 2;  // 0 reliable, 1 unreliable
 constexpr enet_uint32 TimeoutMinimum = 10000, TimeoutMaximum = 20000;
 // A host on any free port tries this many ports before giving up on IPv6 beside IPv4.
 constexpr int FreePortAttempts = 8;
+// A peer let go keeps its slot until it acknowledges the goodbye, or this long at most (ms):
+// a caller that stays silent cannot hold a slot for ENet's whole timeout.
+constexpr enet_uint32 LeavingMs = 1000;
+// ENet reads at most 256 datagrams a service; while they keep coming that fast (a flood),
+// the transport asks again, up to this many times a Service call, so the socket's buffer
+// keeps room for the match's own datagrams (bounded: a frame stays a frame).
+constexpr int BatchesPerService = 32;
+constexpr enet_uint32 EnetBatch = 256;
 
 // enet_initialize once for the process, enet_deinitialize at its end.
 void InitializeEnet() {
@@ -158,9 +167,31 @@ struct TEnetTransport::THost {
   std::unordered_map<uint32_t, ENetPeer *> Peers;  // refers to ENet's own peers
   uint32_t NextPeer = 1;
 
+  // A peer let go that has not yet acknowledged its goodbye. ENet reuses the slot for the
+  // next caller, so the slot is the same connection only while all of these are the same
+  // (connection numbers alone repeat: ENet seeds them from the clock's second and an address).
+  struct TLeaving {
+    ENetPeer *Peer;
+    uint32_t Id;
+    enet_uint32 ConnectId, Host;
+    enet_uint16 Port;
+    enet_uint32 Since;
+    bool Same() const {
+      return Peer->state != ENET_PEER_STATE_DISCONNECTED && IdOf(Peer) == Id && Peer->connectID == ConnectId &&
+             Peer->address.host == Host && Peer->address.port == Port;
+    }
+  };
+  std::vector<TLeaving> Leaving;
+
   explicit THost(const ENetAddress *Address, size_t PeerCount) {
+    errno = 0;
     Host = enet_host_create(Address, PeerCount, Channels, 0, 0);
-    if (!Host) throw ENetError("Could not open a network port");
+    if (!Host) {
+      const std::string Why = errno != 0 ? std::strerror(errno) : "the system refused";
+      if (Address != nullptr && Address->port != 0)
+        throw ENetError("Could not open network port " + std::to_string(Address->port) + ": " + Why);
+      throw ENetError("Could not open a network port: " + Why);
+    }
     // A match is between two known addresses: no datagram of ours may be a broadcast
     // (ENet allows them by default).
     enet_socket_set_option(Host->socket, ENET_SOCKOPT_BROADCAST, 0);
@@ -187,6 +218,16 @@ struct TEnetTransport::THost {
     return Address.port;
   }
   static uint32_t IdOf(const ENetPeer *Peer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Peer->data)); }
+  // Frees the slots of peers let go more than LeavingMs ago that never acknowledged.
+  void ForgetLeavers() {
+    const enet_uint32 Now = enet_time_get();
+    std::erase_if(Leaving, [Now](const TLeaving &L) {
+      if (!L.Same()) return true;
+      if (Now - L.Since < LeavingMs) return false;  // ENet's ms clock wraps as unsigned
+      enet_peer_reset(L.Peer);
+      return true;
+    });
+  }
 };
 
 TEnetTransport::TEnetTransport(std::unique_ptr<THost> Host, std::unique_ptr<TNetBridge> Bridge)
@@ -205,8 +246,8 @@ std::unique_ptr<TEnetTransport> TEnetTransport::Listen(uint16_t Port, bool Loopb
   Address.port = Port;
   if (LoopbackOnly) enet_address_set_host_ip(&Address, "127.0.0.1");
   for (int Attempt = 1;; ++Attempt) {
-    // One slot for the player, one to turn a second caller away with a reason.
-    auto Host = std::make_unique<THost>(&Address, 2);
+    // One slot for the player, the rest for callers on trial or being turned away.
+    auto Host = std::make_unique<THost>(&Address, NetHostSlots);
     std::unique_ptr<TNetBridge> Bridge;
     try {
       Bridge = TNetBridge::Incoming(Host->Port(), LoopbackOnly);
@@ -252,9 +293,17 @@ std::unique_ptr<TEnetTransport> TEnetTransport::Connect(const TNetEndpoint &Endp
 
 bool TEnetTransport::Service(TNetEvent &Event) {
   if (FBridge) FBridge->Pump();
+  FHost->ForgetLeavers();
   ENetEvent E{};
   // enet_host_service sends what is due (resends, acknowledgements) before it reads.
-  while (enet_host_service(FHost->Host, &E, 0) > 0) {
+  for (int Batch = 0;; ) {
+    const enet_uint32 Before = FHost->Host->totalReceivedPackets;
+    if (enet_host_service(FHost->Host, &E, 0) <= 0) {
+      // A whole batch read and no event: more may wait (a flood); read on, within bounds.
+      if (FHost->Host->totalReceivedPackets - Before < EnetBatch || ++Batch >= BatchesPerService) break;
+      if (FBridge) FBridge->Pump();
+      continue;
+    }
     switch (E.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         // Our own call is known already; a caller (in a slot ENet may have used before) is new.
@@ -298,6 +347,8 @@ void TEnetTransport::Disconnect(uint32_t Peer) {
   const auto Found = FHost->Peers.find(Peer);
   if (Found == FHost->Peers.end()) return;
   enet_peer_disconnect_later(Found->second, 0);
+  const ENetPeer &P = *Found->second;
+  FHost->Leaving.push_back({Found->second, Peer, P.connectID, P.address.host, P.address.port, enet_time_get()});
   FHost->Peers.erase(Found);
   Flush();
 }

@@ -37,6 +37,9 @@ struct TNetEvent {
 
 enum class TNetDelivery { Reliable, Unreliable };
 
+// Connections a host has room for at once: its player and callers (NetSession.h).
+inline constexpr size_t NetHostSlots = 8;
+
 class TNetTransport {
  public:
   virtual ~TNetTransport() = default;
@@ -44,7 +47,8 @@ class TNetTransport {
   virtual bool Service(TNetEvent &Event) = 0;
   // Queues Data for Peer; an unknown or departed peer is ignored.
   virtual void Send(uint32_t Peer, std::span<const uint8_t> Data, TNetDelivery Delivery) = 0;
-  // Sends what is queued for Peer, then lets it go; it raises no further events.
+  // Sends what is queued for Peer, then lets it go; it raises no further events. A peer
+  // that does not acknowledge the goodbye loses its connection within a second.
   virtual void Disconnect(uint32_t Peer) = 0;
   // Puts everything queued on the wire now.
   virtual void Flush() = 0;
@@ -59,8 +63,9 @@ class TEnetTransport : public TNetTransport {
   // Waits for players on UDP port Port (0: any free port) at every address of this
   // machine, IPv4 and IPv6, or at 127.0.0.1 and ::1 only when LoopbackOnly. Where IPv6
   // cannot be opened (switched off, the port taken there) the host listens on IPv4 alone
-  // and says so in one line on stderr. Room for the player and one more connection being
-  // turned away; further attempts meet silence. Raises ENetError.
+  // and says so in one line on stderr. Room for NetHostSlots connections: the player and
+  // callers on trial or being turned away; further attempts meet silence. Raises ENetError
+  // (a taken port names the port and the reason).
   static std::unique_ptr<TEnetTransport> Listen(uint16_t Port, bool LoopbackOnly = false);
   // Starts connecting to a host; Connected or Disconnected follows. A name is looked up
   // here (this waits for the resolver); its IPv4 address is taken when it has both. Raises

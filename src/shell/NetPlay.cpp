@@ -97,6 +97,8 @@ void TNetPlay::Ended(uint32_t NowMs) {
   S.SoleView = -1;
   S.World.TwoPlayers = false;
   S.Restart(true);  // the point's recording ends here and becomes the last point
+  // A match that was played counts: the menu offers another, and its score goes.
+  if (FStarted) S.NetworkMatchOver();
   // The point that went out of step is kept, to be looked into.
   if (FSession->EndMessage() == NetTextOutOfStep && GlobalScreen != nullptr) GlobalScreen->KeepLastReplay();
   S.OverlayColour = {0, 0, 0, 0};

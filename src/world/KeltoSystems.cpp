@@ -119,10 +119,17 @@ void TSystem::PointDecided(const TPointDecided &Point) {
   OverlayColour = PointColour;
   SubText = "Press space to continue";
   if (Point.Outcome == TOutcome::MatchPoint || Point.Outcome == TOutcome::MatchWon) {
-    // Decided as a level is; the next match starts at 0-0.
+    // Decided as a level is; the next match starts at 0-0. Over the network each side is
+    // told from its own end.
+    const bool Mine = Point.NearEndWon == (SoleView == 0);
     if (Point.Outcome == TOutcome::MatchWon) {
       OverlayColour = LevelColour;
-      MessageText = Point.NearEndWon ? "Player 1 wins!" : "Player 2 wins!";
+      if (SoleView >= 0)
+        MessageText = Mine ? "You win!" : "The other player wins!";
+      else
+        MessageText = Point.NearEndWon ? "Player 1 wins!" : "Player 2 wins!";
+    } else if (SoleView >= 0) {
+      MessageText = Mine ? "You score!" : "The other player scores!";
     } else {
       MessageText = Point.NearEndWon ? "Player 1 scores!" : "Player 2 scores!";
     }
@@ -216,14 +223,15 @@ void TSystem::UpdateJournalEntries() {
     FRecordsEntry = nullptr;
   }
   // Offered to a player who has played before; a first start keeps the three entries.
-  const bool WantMatch = FOfferMatch && (WantContinue || WantRecords);
+  const bool Played = WantContinue || WantRecords || MatchPlayed;
+  const bool WantMatch = FOfferMatch && Played;
   if (WantMatch && FMatchEntry == nullptr) {
     FMatchEntry = &Root.Insert(Find(FNewGameEntry) + 1, "TWO PLAYERS", [this](TglMenuItem &) { NewMatch(); });
   } else if (!WantMatch && FMatchEntry != nullptr) {
     Root.Remove(Find(FMatchEntry));
     FMatchEntry = nullptr;
   }
-  const bool WantNetwork = FOfferNetwork && (WantContinue || WantRecords);
+  const bool WantNetwork = FOfferNetwork && Played;
   if (WantNetwork && FNetworkEntry == nullptr) {
     // A level of its own: Escape steps back from it as from any other.
     FNetworkEntry = &Root.Insert(Find(FMatchEntry != nullptr ? FMatchEntry : FNewGameEntry) + 1, "NETWORK");
@@ -248,6 +256,13 @@ void TSystem::UpdateJournalEntries() {
 
 void TSystem::OfferNetwork(bool Offer) {
   FOfferNetwork = Offer;
+  UpdateJournalEntries();
+}
+
+void TSystem::NetworkMatchOver() {
+  MatchPlayed = true;
+  World.Wins = 0;
+  World.Losses = 0;
   UpdateJournalEntries();
 }
 

@@ -132,7 +132,8 @@ class TSystem : public TBasicSystem, private TWorldEvents {
   // split between the two ends. Ends with a new one-player game, a continued one or a replay.
   // A match over the network: the end this player sees, the whole picture (0 the near end,
   // 1 from beyond the far one); -1 splits it as for two players at one screen. Set by the
-  // game window's network play each frame.
+  // game window's network play each frame. The titles and the score then read from this
+  // player's side ("You score!", their points first).
   int SoleView = -1;
   // The menu offers "TWO PLAYERS" (set by the game window, which knows the player's history).
   void OfferMatch(bool Offer);
@@ -144,6 +145,10 @@ class TSystem : public TBasicSystem, private TWorldEvents {
   // one has started, the point being played ends, the demo plays behind the match's titles
   // and the menu is back at its top level for when the match is over.
   void OfferNetwork(bool Offer);
+  // A match over the network is over: it counts as played (the menu offers "TWO PLAYERS"
+  // and "NETWORK" from now on) and its score goes, so a game after it starts from 0-0.
+  void NetworkMatchOver();
+  bool MatchPlayed = false;  // a network match has been played (set by NetworkMatchOver)
   std::function<void()> OnHostGame;
   std::function<void(const std::string &Address)> OnJoinGame;
   // The address "JOIN GAME" starts its line with: the last one joined (the game window keeps

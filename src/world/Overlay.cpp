@@ -162,7 +162,10 @@ void TSystem::DrawOverlay() {
   glLoadIdentity();
   glTranslatef(0.53f, 0.4f, -1);
   glScalef(0.03f, 0.03f, 1);
-  Font->DrawText(Format("Level %1d\r\n%1d-%1d", World.Level, World.Wins, World.Losses), 0, 0, 0, 1, Width, Height);
+  // Over the network the far end's player reads their own points first.
+  const bool FarEnd = World.TwoPlayers && SoleView == 1;
+  Font->DrawText(Format("Level %1d\r\n%1d-%1d", World.Level, FarEnd ? World.Losses : World.Wins, FarEnd ? World.Wins : World.Losses), 0, 0, 0, 1,
+                 Width, Height);
 
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);

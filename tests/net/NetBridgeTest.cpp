@@ -131,7 +131,7 @@ TEST(NetBridge, EachIPv6CallerReachesTheHostByAWayOfItsOwnUpToTheBound) {
   EXPECT_EQ(Enet.Receive().second, 0);
 }
 
-TEST(NetBridge, WithEveryWayTakenANewCallerReplacesOneSilentForFiveSeconds) {
+TEST(NetBridge, WithEveryWayTakenANewCallerReplacesOneSilentForTwoSeconds) {
   SKIP_WITHOUT_IPV6();
   TEnd Enet(AF_INET);
   std::unique_ptr<TNetBridge> Bridge;
@@ -164,7 +164,7 @@ TEST(NetBridge, WithEveryWayTakenANewCallerReplacesOneSilentForFiveSeconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(NetBridgeReplaceMs + 100));
   for (size_t i = 1; i < NetBridgeChannels; ++i) Send(i);
   Send(NetBridgeChannels);
-  EXPECT_EQ(Heard().size(), NetBridgeChannels);  // the three, and the newcomer in the first one's place
+  EXPECT_EQ(Heard().size(), NetBridgeChannels);  // the others, and the newcomer in the first one's place
   EXPECT_EQ(Bridge->Channels(), NetBridgeChannels);
   // The first caller, back, finds no way free.
   Send(0);

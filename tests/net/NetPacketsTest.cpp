@@ -41,6 +41,7 @@ TEST(NetPackets, EveryPacketComesBackWhole) {
       {TNetPong{42}, NetPingSize},
       {TNetBye{TNetByeReason::Quit}, NetByeSize},
       {TNetBye{TNetByeReason::OutOfStep}, NetByeSize},
+      {TNetBye{TNetByeReason::PoorConnection}, NetByeSize},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE("type " + std::to_string(Case.Packet.index() + 1));
@@ -129,7 +130,7 @@ TEST(NetPackets, DamagedPacketsDecodeToNothing) {
       {"ping a byte long", Patched(Cut(Ping, NetPingSize + 1), NetPingSize, {0})},
       {"pong a byte short", Cut(EncodePacket(TNetPong{1}), NetPingSize - 1)},
       {"bye, reason 0", Patched(Bye, 1, {0})},
-      {"bye, reason 3", Patched(Bye, 1, {3})},
+      {"bye, reason 4", Patched(Bye, 1, {4})},
       {"bye with a tail", Patched(Cut(Bye, 3), 2, {1})},
   };
   for (const auto &Case : Cases) EXPECT_FALSE(DecodePacket(Case.Bytes).has_value()) << Case.What;

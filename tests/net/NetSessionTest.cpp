@@ -242,17 +242,19 @@ class TNoChecksumTransport : public TNetTransport {
   std::unique_ptr<TNetTransport> FInner;
 };
 
-TEST(NetSession, APeerThatNeverSendsItsChecksumsIsOutOfStep) {
+// Checksums that never come through are a connection too poor for a match, not games out
+// of step: that is kept for checksums that came and differ.
+TEST(NetSession, APeerWhoseChecksumsNeverComeThroughIsAPoorConnection) {
   TSides S(NetTestSetup(Version), 8, false, [](std::unique_ptr<TNetTransport> Inner) -> std::unique_ptr<TNetTransport> {
     return std::make_unique<TNoChecksumTransport>(std::move(Inner));
   });
   ASSERT_TRUE(S.Run([&] { return S.Host->Session->Phase() == TNetPhase::Ended; }, 20s));
-  EXPECT_EQ(S.Host->Session->EndMessage(), NetTextOutOfStep);
+  EXPECT_EQ(S.Host->Session->EndMessage(), NetTextPoorConnection);
   // At the first second's checksum more than ten seconds of game after the first one that
   // found no answer.
   EXPECT_EQ(S.Host->Sim.Ticks, 1200u);
   EXPECT_TRUE(S.Run([&] { return S.Join->Session->Phase() == TNetPhase::Ended; }, 5s));
-  EXPECT_EQ(S.Join->Session->EndMessage(), NetTextOutOfStep);
+  EXPECT_EQ(S.Join->Session->EndMessage(), NetTextPoorConnection);
 }
 
 TEST(NetSession, AnotherVersionIsRefusedOnBothSidesAndTheHostWaitsOn) {
@@ -282,6 +284,12 @@ TEST(NetSession, ASilentPeerEndsTheMatchAfterFiveSeconds) {
     EXPECT_EQ(Talker.Session->EndMessage(), NetTextLeft);
     EXPECT_GE(Waited, 4.9);
     EXPECT_LE(Waited, 6.0);
+    // The silent side, a stopped game resumed, knows at its first frame that the other has
+    // let it go (its last packets still wait in the socket).
+    TMatchSide &Stopped = HostGoesSilent ? *S.Host : *S.Join;
+    Stopped.Frame();
+    EXPECT_EQ(Stopped.Session->Phase(), TNetPhase::Ended);
+    EXPECT_EQ(Stopped.Session->EndMessage(), NetTextLeft);
   }
 }
 
@@ -345,8 +353,25 @@ TEST(NetSession, NoHostMeansNoAnswer) {
     Port = T->Port();
   }
   TMatchSide Lonely(TNetRole::Join, JoinPort(Port), NetTestSetup(Version), 4);
+  // The wait starts with the first frame, not when the session was made: a join from the
+  // command line (made before the window opens) and one from the menu wait alike.
+  std::this_thread::sleep_for(1500ms);
+  const auto Since = std::chrono::steady_clock::now();
   ASSERT_TRUE(RunFrames({&Lonely}, [&] { return Lonely.Session->Phase() == TNetPhase::Ended; }, 8s));
+  const double Waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
   EXPECT_EQ(Lonely.Session->EndMessage(), NetTextNoAnswer);
+  EXPECT_GE(Waited, NetSilenceMs / 1000.0 - 0.1);
+}
+
+TEST(NetSession, ATakenPortIsNamedWithTheReason) {
+  auto First = TEnetTransport::Listen(0, true);
+  const uint16_t Port = First->Port();
+  try {
+    TEnetTransport::Listen(Port, true);
+    ADD_FAILURE() << "a second host opened port " << Port;
+  } catch (const ENetError &E) {
+    EXPECT_EQ(E.Message(), "Could not open network port " + std::to_string(Port) + ": Address already in use");
+  }
 }
 
 // Sends, after every fourth packet once Active, one that the other side must drop.
@@ -522,8 +547,9 @@ void ThirdCallersAreTurnedAway(bool IPv6) {
   EXPECT_TRUE(MuteConnected);
   EXPECT_EQ(S.Host->Session->Counters().TurnedAway, 2u);
   ASSERT_TRUE(S.BothPlaying());
-  EXPECT_GE(S.Host->Sim.Ticks - From, 400u);  // the match ran on meanwhile
-  EXPECT_GE(ExpectSameWorlds(S.Host->Sim, S.Join->Sim), 6u);
+  // The match ran on meanwhile: the silent caller is let go NetHelloMs after it came.
+  EXPECT_GE(S.Host->Sim.Ticks - From, static_cast<uint32_t>(NetHelloMs / NetTickMs) * 3 / 4);
+  EXPECT_GE(ExpectSameWorlds(S.Host->Sim, S.Join->Sim), 2u);
   EXPECT_EQ(S.Host->Session->Counters().BadPackets, 0u);
   // Late resends from the callers let go are no damage.
   EXPECT_EQ(S.Host->Session->Counters().BadDatagrams, 0u);

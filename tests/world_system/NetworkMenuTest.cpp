@@ -118,6 +118,8 @@ class NetworkMenuTest : public ::testing::Test {
   void TearDown() override {
     TSystem &S = *System;
     S.AttachJournal(nullptr);
+    S.MatchPlayed = false;
+    S.SoleView = -1;
     S.OfferMatch(false);
     S.OfferNetwork(false);
     S.OnHostGame = nullptr;
@@ -251,3 +253,53 @@ TEST_F(NetworkMenuTest, JoinGameTakesAnAddressAndKeepsItsRefusalOnTheLine) {
 }
 
 }  // namespace
+
+// A network match on a first start, from the far end: its titles and score read from this
+// player's side, and once it is over the menu offers another (NETWORK, TWO PLAYERS), HOST
+// GAME hosts again, and no score of the match is left for the one-player game.
+TEST_F(NetworkMenuTest, AfterANetworkMatchAFreshProfileCanHostAgain) {
+  TSystem &S = *System;
+  ASSERT_EQ(MenuCaptions(*S.Menu->Root), (TList{"NEW GAME", "CREDITS", "QUIT"})) << "a first start";
+  S.SetLevel(1);
+  struct TCase {
+    int View;         // 0 the host (near end), 1 the joiner (far end)
+    bool PlayerOne;   // the near end's player scores
+    int Wins, Losses;  // before
+    const char *Title;
+  };
+  const TCase Cases[] = {
+      {1, false, 0, 0, "You score!"},          {1, true, 0, 1, "The other player scores!"},
+      {1, false, 3, 4, "You win!"},            {1, true, 4, 3, "The other player wins!"},
+      {0, true, 0, 0, "You score!"},           {0, false, 1, 0, "The other player scores!"},
+      {0, true, 4, 2, "You win!"},             {0, false, 2, 4, "The other player wins!"},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(std::string(C.Title) + (C.View == 1 ? " (joiner)" : " (host)"));
+    S.NewMatch();  // a point running
+    S.MenuShown = false;
+    S.SoleView = C.View;
+    S.World.Wins = C.Wins;
+    S.World.Losses = C.Losses;
+    if (C.PlayerOne)
+      S.RoundWon();
+    else
+      S.RoundLost();
+    EXPECT_EQ(S.MessageText, C.Title);
+  }
+  S.SoleView = 1;
+  S.World.Wins = 1;
+  S.World.Losses = 2;  // the joiner leads 2-1
+
+  // The match ends (the game window's network play).
+  S.SoleView = -1;
+  S.World.TwoPlayers = false;
+  S.Restart(true);
+  S.NetworkMatchOver();
+  EXPECT_EQ(S.World.Wins, 0);
+  EXPECT_EQ(S.World.Losses, 0);
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root), (TList{"NEW GAME", "TWO PLAYERS", "NETWORK", "CREDITS", "QUIT"}));
+  S.MenuShown = true;
+  Choose("NETWORK", "HOST GAME");
+  EXPECT_EQ(Hosted, 1);
+  EXPECT_FALSE(S.MenuShown);
+}
