@@ -24,7 +24,9 @@
 #   e2e_state FIELD [TRACE] prints that field of the latest state line
 #   e2e_wait_until COMMAND WHAT [PID]
 #                           until the shell COMMAND succeeds (a file appearing, a window's
-#                           picture showing something): for what the trace does not say
+#                           picture showing something): for what the trace does not say.
+#                           COMMAND is evaluated in the wait: it sees the caller's variables,
+#                           but not the caller's positional parameters ($1 is the wait's own)
 #   fail TEXT               reports, shows the game's output and ends the script
 #   e2e_window_options W H [FOLDER]  a W x H window instead of fullscreen: the stored
 #                           "WinOptions" stream in FOLDER (default "$XDG_CONFIG_HOME")
