@@ -26,6 +26,7 @@ struct TTrace {
   bool Started = false;   // StartMs and LastLineMs hold a time
   uint32_t StartMs = 0;
   uint32_t LastLineMs = 0;
+  uint32_t LastStateMs = 0;  // when the last state line was written
   uint64_t Frames = 0;
   std::vector<std::string> Pending;  // messages shown since the last line
   std::vector<std::string> Titles;   // titles put up since the last line
@@ -53,6 +54,10 @@ std::string OneLine(const std::string &Text) {
   }
   return Out;
 }
+
+// The state line is also written this often while frames come, so that a script sees soon
+// that a state held on.
+constexpr uint32_t StateLineMs = 250;
 
 // The fields of the state line whose change writes it at once.
 std::string StateFields(const TSystem &S, bool Focused) {
@@ -94,7 +99,7 @@ bool Observe(TTrace &T, TSystem &System, uint32_t NowMs) {
   }
   if (!T.Started) {
     T.Started = true;
-    T.StartMs = T.LastLineMs = NowMs;
+    T.StartMs = T.LastLineMs = T.LastStateMs = NowMs;
   }
   return true;
 }
@@ -107,6 +112,7 @@ void WriteChanges(TTrace &T, const TSystem &System, uint32_t NowMs, bool Focused
   for (const std::string &Text : T.Titles) std::fprintf(T.File.get(), "title %s\n", Text.c_str());
   if (Changed || Always) {
     T.LastState = Fields;
+    T.LastStateMs = NowMs;
     WriteState(T, System, NowMs, Fields);
   }
   if (Changed || Always || !T.Pending.empty() || !T.Titles.empty()) std::fflush(T.File.get());
@@ -122,7 +128,7 @@ void TraceFrame(TSystem &System, uint32_t NowMs, bool Focused) {
   ++T.Frames;
   // The millisecond timer wraps after 49 days; the unsigned difference stays right.
   if (static_cast<uint32_t>(NowMs - T.LastLineMs) < 1000) {
-    WriteChanges(T, System, NowMs, Focused, false);
+    WriteChanges(T, System, NowMs, Focused, static_cast<uint32_t>(NowMs - T.LastStateMs) >= StateLineMs);
     return;
   }
   T.LastLineMs = NowMs;

@@ -2,9 +2,9 @@
 // the environment variable KELTO3D_TRACE set to a file name, the game appends to that file
 // one line a second of real time,
 //   trace <ms since start> frames <frames so far> ball <x> <y> <z> level <n> heap <used kB> <held kB>
-// followed by the state a script may wait for, which is also written at once, on the frame
-// it changes (anything in it but the time, the frame count and the paddles' positions), and
-// after the picture a resting game draws once more:
+// followed by the state a script may wait for, which is also written every quarter of a
+// second, at once on the frame it changes (anything in it but the time, the frame count and
+// the paddles' positions), and after the picture a resting game draws once more:
 //   state ms <ms since start> frames <n> menu <0|1> console <0|1> paused <0|1> address <0|1>
 //         credits <0|1> records <0|1> demo <0|1> replay <0|1> players <1|2> view <-1|0|1>
 //         round <0 running|1 lost|2 won> level <n> wins <n> losses <n> timefactor <f>

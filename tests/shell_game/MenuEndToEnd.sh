@@ -16,7 +16,7 @@ e2e_wait_window
 
 keys() { xdotool key --window "$window" --delay 150 "$@"; }
 # Lower half of the window: below the menu's entries and the score.
-shot() { import -window "$window" -crop 960x300+0+330 +repage "$work/$1.png" || fail "no screenshot $1"; }
+shot() { e2e_import "$window" "$work/$1.png" -crop 960x300+0+330 +repage || fail "no screenshot $1"; }
 # Mean absolute difference of two pictures, in per cent of full scale.
 mae() { compare -metric MAE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/' | awk '{printf "%.2f", $1 * 100}'; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }

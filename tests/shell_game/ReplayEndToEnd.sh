@@ -44,7 +44,7 @@ progress=$(cat "$data/Progress")
 e2e_start "$game" --replay "$replay"
 e2e_wait_window
 e2e_wait_state 'replay == 1 && menu == 0' "the replay playing"
-import -window "$window" "$work/replay.png" || fail "no screenshot of the replay"
+e2e_import "$window" "$work/replay.png" || fail "no screenshot of the replay"
 e2e_wait_state 'replay == 0 && menu == 1' "the menu back at the replay's end"
 keys Up Return
 e2e_wait_exit "the replay's end and QUIT"

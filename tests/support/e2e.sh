@@ -22,6 +22,10 @@
 #                           until a line after the first MARK (default 0) matches the extended
 #                           REGEX ('^title The other player left$', '^message ')
 #   e2e_state FIELD [TRACE] prints that field of the latest state line
+#   e2e_held_through COMMAND CONDITION [TRACE [PID]]
+#                           runs COMMAND (a screenshot), then waits for the next state line
+#                           (within a second while frames come); true when every state line
+#                           written meanwhile satisfies CONDITION: the state held throughout
 #   e2e_wait_until COMMAND WHAT [PID]
 #                           until the shell COMMAND succeeds (a file appearing, a window's
 #                           picture showing something): for what the trace does not say.
@@ -30,6 +34,9 @@
 #   fail TEXT               reports, shows the game's output and ends the script
 #   e2e_window_options W H [FOLDER]  a W x H window instead of fullscreen: the stored
 #                           "WinOptions" stream in FOLDER (default "$XDG_CONFIG_HOME")
+#   e2e_import WINDOW FILE [OPTION...]  ImageMagick's import of a window (or root) into a PNG
+#                           file, uncompressed: taken in a tenth of the time a compressed one
+#                           needs, which counts when the picture must catch a short state
 #   e2e_keep                with KELTO_E2E_KEEP=FOLDER, copies the pictures taken there (the
 #                           script's end does it; a script with a trap of its own calls it)
 
@@ -54,6 +61,12 @@ e2e_keep() {
   return 0
 }
 trap 'e2e_keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+
+e2e_import() {
+  local window=$1 file=$2
+  shift 2
+  import -window "$window" "$@" -define png:compression-level=0 -define png:compression-filter=0 "$file"
+}
 
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$log"; exit 1; }
 
@@ -124,6 +137,17 @@ e2e_wait_line() {
   local _e2e_regex=$1 _e2e_from=$((${3:-0} + 1)) _e2e_file=${4:-$trace}
   e2e_poll 'tail -n "+$_e2e_from" "$_e2e_file" 2>/dev/null | grep -Eq -- "$_e2e_regex"' "$2 (a line /$1/)" "${5-$pid}" \
     'echo "the lines since:"; tail -n "+$_e2e_from" "$_e2e_file" 2>/dev/null | grep -v "^trace " | tail -n 4'
+}
+
+e2e_held_through() {
+  local _e2e_file=${3:-$trace} _e2e_from _e2e_line
+  _e2e_from=$(($(e2e_mark "$_e2e_file") + 1))
+  eval "$1"
+  e2e_poll 'tail -n "+$_e2e_from" "$_e2e_file" 2>/dev/null | grep -q "^state "' "a state line after it" "${4-$pid}" \
+    'echo "no state line since"' >/dev/null
+  while read -r _e2e_line; do
+    e2e_state_holds "$2" "$_e2e_line" || return 1
+  done < <(tail -n "+$_e2e_from" "$_e2e_file" | grep '^state ')
 }
 
 e2e_wait_until() { e2e_poll "$1" "$2" "${3-$pid}" 'echo "not yet"'; }

@@ -33,4 +33,4 @@ window_of() {
   return 1
 }
 
-shot() { import -window "$1" "$work/$2.png" || fail "no screenshot $2"; }
+shot() { e2e_import "$1" "$work/$2.png" || fail "no screenshot $2"; }

@@ -28,7 +28,7 @@ console() {
   keys c $(echo "$1" | sed 's/./& /g; s/  / space /g; s/\./period/g') Return
   [ -z "${2:-}" ] || e2e_wait_state "$2" "the console line \"$1\""
 }
-shot() { import -window "$window" "$work/$1.png" || fail "no screenshot $1"; }
+shot() { e2e_import "$window" "$work/$1.png" || fail "no screenshot $1"; }
 
 e2e_title() {
   convert "$work/$1.png" -gravity center -crop 60%x30%+0+0 +repage -fuzz 4% -fill white -opaque 'rgb(255,230,255)' \
