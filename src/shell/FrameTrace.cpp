@@ -63,9 +63,10 @@ constexpr uint32_t StateLineMs = 250;
 std::string StateFields(const TSystem &S, bool Focused) {
   char Text[256];
   std::snprintf(Text, sizeof Text,
-                "menu %d console %d paused %d address %d credits %d records %d demo %d replay %d players %d view %d "
-                "round %d level %d wins %d losses %d timefactor %g",
-                S.MenuShown, S.Executor && S.Executor->Active, S.Paused, S.EnteringAddress, S.ShowingCredits,
+                "menu %d console %d paused %d address %d line %zu credits %d records %d demo %d replay %d players %d "
+                "view %d round %d level %d wins %d losses %d timefactor %g",
+                S.MenuShown, S.Executor && S.Executor->Active, S.Paused, S.EnteringAddress, S.AddressLine.Text().size(),
+                S.ShowingCredits,
                 S.ShowingRecords, S.DemoMode, S.Replaying(), S.TwoPlayers ? 2 : 1, S.SoleView, S.RoundState, S.Level,
                 S.Wins, S.Losses, static_cast<double>(S.TimeFactor));
   return Text + std::string(Focused ? " focus 1" : " focus 0") + " title " + OneLine(S.MessageText);

@@ -21,7 +21,7 @@ brightest() { e2e_brightest screen "$1"; }
 run() {
   e2e_start "$game"
   e2e_wait_window
-  sleep 2
+  e2e_wait_state 'frames >= 10' "$1: ten frames drawn"
   kill -0 $pid 2>/dev/null || fail "$1: the program ended by itself"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   [ "$WIDTH" = 1920 ] && [ "$HEIGHT" = 1080 ] && [ "$X" = 0 ] && [ "$Y" = 0 ] ||
