@@ -3,8 +3,8 @@
 # settings folder, no sound device and its trace, its window is found, its end awaited.
 #   e2e_start GAME [ARG...] starts it, its trace in "$trace" (emptied first); sets work (a
 #                           temporary folder), log and pid
-#   e2e_wait_window         sets window to the id of the window captioned "Kelto3D" once the
-#                           game has drawn its first frame there
+#   e2e_wait_window         sets window to the id of the game's window captioned "Kelto3D"
+#                           once the game has drawn its first frame
 #   e2e_wait_exit WHAT      fails unless the game ends with status 0 after WHAT
 #
 # Scripts wait for what they check, never for a time: the game's trace (KELTO3D_TRACE, see
@@ -152,11 +152,13 @@ e2e_held_through() {
 
 e2e_wait_until() { e2e_poll "$1" "$2" "${3-$pid}" 'echo "not yet"'; }
 
+# The game's own window (by its process id: a window of a game that ended just before, on
+# the same display, may still be there for a moment).
 e2e_wait_window() {
   window=""
-  e2e_poll 'window=$(xdotool search --name "^Kelto3D\$" 2>/dev/null | head -n 1); [ -n "$window" ]' \
-    "a window captioned Kelto3D" "$pid" 'echo "no such window"'
   e2e_wait_state 'frames >= 1' "the game's first frame"
+  e2e_poll 'window=$(xdotool search --pid "$pid" --name "^Kelto3D\$" 2>/dev/null | head -n 1); [ -n "$window" ]' \
+    "the game's window captioned Kelto3D" "$pid" 'echo "no such window"'
 }
 
 e2e_wait_exit() {
