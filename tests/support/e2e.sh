@@ -36,7 +36,8 @@
 #                           "WinOptions" stream in FOLDER (default "$XDG_CONFIG_HOME")
 #   e2e_import WINDOW FILE [OPTION...]  ImageMagick's import of a window (or root) into a PNG
 #                           file, uncompressed: taken in a tenth of the time a compressed one
-#                           needs, which counts when the picture must catch a short state
+#                           needs, which counts when the picture must catch a short state;
+#                           an import that hangs is stopped and taken again
 #   e2e_keep                with KELTO_E2E_KEEP=FOLDER, copies the pictures taken there (the
 #                           script's end does it; a script with a trap of its own calls it)
 
@@ -63,9 +64,16 @@ e2e_keep() {
 trap 'e2e_keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 
 e2e_import() {
-  local window=$1 file=$2
+  local window=$1 file=$2 start=$SECONDS
   shift 2
-  import -window "$window" "$@" -define png:compression-level=0 -define png:compression-filter=0 "$file"
+  # Now and then import never returns on a loaded machine (the X server grabbed, the game
+  # blocked in its swap): it is stopped after a minute and the picture taken again.
+  until timeout -k 5 60 import -window "$window" "$@" -define png:compression-level=0 \
+        -define png:compression-filter=0 "$file"; do
+    case $? in 124 | 137) ;; *) return 1 ;; esac
+    [ $((SECONDS - start)) -lt "$e2e_deadline" ] || return 1
+    echo "[$(e2e_now) s] import of $file hung; once more"
+  done
 }
 
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$log"; exit 1; }
