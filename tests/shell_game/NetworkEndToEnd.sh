@@ -94,7 +94,12 @@ done
 grep -q '^title The games went out of step' "$htrace" "$jtrace" && fail "the games went out of step during the match"
 e2e_above "$(far_blue host_Left East)" "$(echo "$(far_blue host_Left West)" | awk '{ print $1 * 2 }')" ||
   fail "the joiner's Left did not take the far paddle to the host's right"
-e2e_above "$(far_blue host_Right West)" "$(echo "$(far_blue host_Right East)" | awk '{ print $1 * 2 }')" ||
+# The Right starts where the Left left the paddle: it has gone left when it stands on the
+# left, or when it has left the right (its East share halved or less: near the middle,
+# where neither half counts it).
+awk -v LW="$(far_blue host_Left West)" -v LE="$(far_blue host_Left East)" \
+    -v RW="$(far_blue host_Right West)" -v RE="$(far_blue host_Right East)" \
+    'BEGIN { exit !(RW > RE * 2 || RE * 2 < LE) }' ||
   fail "the joiner's Right did not take the far paddle to the host's left"
 
 # The joiner leaves with Escape: their menu at once, the host's title, then the host's menu.

@@ -34,10 +34,10 @@
 #   fail TEXT               reports, shows the game's output and ends the script
 #   e2e_window_options W H [FOLDER]  a W x H window instead of fullscreen: the stored
 #                           "WinOptions" stream in FOLDER (default "$XDG_CONFIG_HOME")
-#   e2e_import WINDOW FILE [OPTION...]  ImageMagick's import of a window (or root) into a PNG
-#                           file, uncompressed: taken in a tenth of the time a compressed one
-#                           needs, which counts when the picture must catch a short state;
-#                           an import that hangs is stopped and taken again
+#   e2e_import WINDOW FILE [OPTION...]  the picture of a window (or root) into a PNG file,
+#                           ImageMagick's OPTIONs (a crop) applied, uncompressed: taken in a
+#                           tenth of the time a compressed one needs, which counts when the
+#                           picture must catch a short state
 #   e2e_keep                with KELTO_E2E_KEEP=FOLDER, copies the pictures taken there (the
 #                           script's end does it; a script with a trap of its own calls it)
 
@@ -66,14 +66,18 @@ trap 'e2e_keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 e2e_import() {
   local window=$1 file=$2 start=$SECONDS
   shift 2
-  # Now and then import never returns on a loaded machine (the X server grabbed, the game
-  # blocked in its swap): it is stopped after a minute and the picture taken again.
-  until timeout -k 5 60 import -window "$window" "$@" -define png:compression-level=0 \
-        -define png:compression-filter=0 "$file"; do
+  local source=(-id "$window")
+  [ "$window" = root ] && source=(-root)
+  # xwd reads the window as it stands; ImageMagick's import raises it first and waits for
+  # the window's visibility to change, which on a window already on top never comes (it
+  # then holds the X server grabbed). Stopped after a minute and taken again all the same.
+  until timeout -k 5 60 xwd -silent "${source[@]}" -out "$file.xwd"; do
     case $? in 124 | 137) ;; *) return 1 ;; esac
     [ $((SECONDS - start)) -lt "$e2e_deadline" ] || return 1
-    echo "[$(e2e_now) s] import of $file hung; once more"
+    echo "[$(e2e_now) s] the screenshot $file hung; once more"
   done
+  convert "xwd:$file.xwd" "$@" -define png:compression-level=0 -define png:compression-filter=0 "$file" &&
+    rm -f "$file.xwd"
 }
 
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$log"; exit 1; }
