@@ -68,9 +68,9 @@ e2e_import() {
   shift 2
   local source=(-id "$window")
   [ "$window" = root ] && source=(-root)
-  # xwd reads the window as it stands; ImageMagick's import raises it first and waits for
-  # the window's visibility to change, which on a window already on top never comes (it
-  # then holds the X server grabbed). Stopped after a minute and taken again all the same.
+  # xwd reads the window as it stands. ImageMagick's import now and then waited for ever for
+  # an event on the window while the X server answered nobody else. An xwd that hangs all
+  # the same is stopped after a minute and the picture taken again.
   until timeout -k 5 60 xwd -silent "${source[@]}" -out "$file.xwd"; do
     case $? in 124 | 137) ;; *) return 1 ;; esac
     [ $((SECONDS - start)) -lt "$e2e_deadline" ] || return 1
