@@ -13,13 +13,20 @@ e2e_window_options 960 640
 keys() { xdotool key --window "$window" --delay 150 "$@"; }
 wait_file() { local pattern=$1; e2e_wait_until 'compgen -G "$pattern" >/dev/null' "a file $1"; }
 quit() { keys c Q u i t Return; e2e_wait_exit "$1"; }
+# The paddle held out of the ball's way: left alone in the middle it now and then returns
+# the ball, and the computer may miss it.
+hold_until() {
+  xdotool keydown --window "$window" "$1"
+  e2e_wait_state "$2" "$3"
+  xdotool keyup --window "$window" "$1"
+}
 
-# A first start: NEW GAME, the paddle left alone until the point is lost and has flown away.
+# A first start: NEW GAME, the paddle held against a wall until the point is lost.
 e2e_start "$game"
 e2e_wait_window
 keys Return
 e2e_wait_state 'menu == 0 && demo == 0' "NEW GAME's point"
-e2e_wait_state 'losses == 1' "the point lost"
+hold_until Left 'losses == 1' "the point lost with the paddle held against the left-hand wall"
 wait_file "$data/Replays/point-*.k3dreplay"
 grep -q '^Losses=1$' "$data/Progress" || fail "the lost point is not in the progress: $(cat "$data/Progress")"
 quit "the first game"
@@ -30,7 +37,7 @@ e2e_start "$game"
 e2e_wait_window
 keys Return
 e2e_wait_state 'menu == 0 && demo == 0' "the first entry's point"
-e2e_wait_state 'losses == 2' "the continued game's point lost"
+hold_until Left 'losses == 2' "the continued game's point lost with the paddle held against the wall"
 wait_file "$data/Replays/point-*.k3dreplay"
 grep -q '^Losses=2$' "$data/Progress" || fail "CONTINUE did not continue the game: $(cat "$data/Progress")"
 quit "the continued game"
