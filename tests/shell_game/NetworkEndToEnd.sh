@@ -60,6 +60,7 @@ far_blue() {
 steer() {
   local key=$1 where=$2 score start=$SECONDS
   xdotool windowfocus --sync "$joiner"
+join_state 'focus == 1' "the joiner's focus"
   xdotool keydown "$key"
   while :; do
     e2e_wait_until 'xdotool key space; e2e_state_holds "round == 0 && $where" "$(e2e_state_line "$htrace")"' \
@@ -78,6 +79,7 @@ steer() {
 # (were it run, the checksums would part and end the match before the steering below).
 mark=$(e2e_mark "$jtrace")
 xdotool windowfocus --sync "$joiner"
+join_state 'focus == 1' "the joiner's focus"
 xdotool key c
 xdotool type --delay 30 "TimeFactor 3"
 xdotool key Return
@@ -105,6 +107,7 @@ awk -v LW="$(far_blue host_Left West)" -v LE="$(far_blue host_Left East)" \
 # The joiner leaves with Escape: their menu at once, the host's title, then the host's menu.
 mark=$(e2e_mark "$htrace")
 xdotool windowfocus --sync "$joiner"
+join_state 'focus == 1' "the joiner's focus"
 xdotool key Escape
 e2e_wait_line '^title The other player left$' "the host's title after the joiner's Escape" "$mark" "$htrace" "$pid"
 shot "$host" host_left_msg

@@ -29,9 +29,18 @@ printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$work/data2/Quiltmark/Kelto3D/Pr
 # A UDP port nobody listens on at the moment.
 silent=$(net_free_port) || fail "no free UDP port found"
 
-# Keys and text go to the window with the focus, as a player's do.
-keys() { local w=$1; shift; xdotool windowfocus --sync "$w"; xdotool key --delay 120 "$@"; }
-typed() { xdotool windowfocus --sync "$1"; xdotool type --delay 80 "$2"; }
+# Keys and text go to the window with the focus, as a player's do, once that game says it
+# has the focus (an unfocused game rests, and a window just mapped may not take it yet).
+focus() {
+  xdotool windowfocus --sync "$1"
+  if [ "$1" = "$host" ]; then
+    host_state 'focus == 1' "the host's focus"
+  else
+    join_state 'focus == 1' "the joiner's focus"
+  fi
+}
+keys() { local w=$1; shift; focus "$w"; xdotool key --delay 120 "$@"; }
+typed() { focus "$1"; xdotool type --delay 80 "$2"; }
 # Per cent of a band across the picture in the title text's colour, $2 pixels from the
 # centre of a 480 x 320 picture: the title (and the address line) stand at -20, the line
 # below the title at +15.

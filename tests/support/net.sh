@@ -4,7 +4,7 @@
 #   net_settings FOLDER     a 480 x 320 window (the stored "WinOptions" stream) and no mouse
 #                           steering (a game capturing the pointer would take the other's keys)
 #   net_free_port           prints a UDP port nobody listens on at the moment
-#   window_of PID [NOT]     prints the window captioned Kelto3D of process PID that is not NOT,
+#   window_of PID [NOT]     prints the mapped window captioned Kelto3D of process PID that is not NOT,
 #                           waiting while PID runs, up to the deadline
 #   shot WINDOW NAME        takes the window's picture as $work/NAME.png
 jpid=""
@@ -26,7 +26,7 @@ net_free_port() {
 window_of() {
   local w="" start=$SECONDS
   while [ $((SECONDS - start)) -lt "$e2e_deadline" ]; do
-    w=$(xdotool search --pid "$1" --name '^Kelto3D$' 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
+    w=$(xdotool search --onlyvisible --pid "$1" --name '^Kelto3D$' 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     kill -0 "$1" 2>/dev/null || return 1
     sleep 0.1
