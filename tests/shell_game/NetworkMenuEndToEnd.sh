@@ -55,10 +55,14 @@ join_state() { e2e_wait_state "$1" "$2" "$jtrace" "$jpid"; }
 
 KELTO3D_TRACE=$htrace "$game" >"$log" 2>&1 &
 pid=$!
+# The window is looked for once the game has built its game system (a window may be
+# rebuilt while the game starts).
+e2e_wait_line '^state ' "the host's first state line" 0 "$htrace" "$pid"
 host=$(window_of $pid) || fail "the host's window did not appear"
 xdotool windowmove "$host" 0 0
 XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 KELTO3D_TRACE=$jtrace "$game" >"$work/joiner.log" 2>&1 &
 jpid=$!
+e2e_wait_line '^state ' "the joiner's first state line" 0 "$jtrace" "$jpid"
 joiner=$(window_of $jpid "$host") || { cat "$work/joiner.log"; fail "the joiner's window did not appear"; }
 xdotool windowmove "$joiner" 520 0
 host_state 'menu == 1' "the host's menu"
