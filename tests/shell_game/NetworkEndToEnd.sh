@@ -35,8 +35,8 @@ e2e_wait_line '^state ' "the host's first state line" 0 "$htrace" "$pid"
 host=$(window_of $pid) || fail "the host's window did not appear"
 xdotool windowmove "$host" 0 0
 host_state 'title ~ /^Waiting for a player on port /' "the host's waiting title"
-shot "$host" waiting
-e2e_above "$(e2e_title waiting)" 0.5 || fail "the host did not show that it waits"
+# The picture follows the trace by a frame or two on a window just built.
+e2e_wait_until 'shot "$host" waiting; e2e_above "$(e2e_title waiting)" 0.5' "the host's waiting title in its picture"
 
 XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 KELTO3D_TRACE=$jtrace \
   "$game" --join "${KELTO_E2E_JOIN_ADDRESS:-127.0.0.1}:$port" >"$work/joiner.log" 2>&1 &
