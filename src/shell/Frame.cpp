@@ -49,6 +49,7 @@ void TKeltoScreen::RenderFrame() {
 void TKeltoScreen::Idle() {
   if (Resting()) {
     DrawStill();
+    if (GlobalSystem != nullptr) TraceStill(*GlobalSystem, TimeGetTime(), WindowFocused);
     return;
   }
   try {
@@ -92,7 +93,7 @@ void TKeltoScreen::Idle() {
     // The next frame's time also covers the failed one.
     if (GlobalSystem != nullptr) GlobalSystem->Messages->AddMessage(std::string("ERROR: ") + E.what());
   }
-  if (GlobalSystem != nullptr) TraceFrame(*GlobalSystem, TimeGetTime());
+  if (GlobalSystem != nullptr) TraceFrame(*GlobalSystem, TimeGetTime(), WindowFocused);
 }
 
 bool TKeltoScreen::Resting() const {

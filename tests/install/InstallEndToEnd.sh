@@ -52,7 +52,7 @@ done
 
 e2e_start "$game"
 e2e_wait_window
-sleep 2
+e2e_wait_state 'frames >= 10' "ten frames drawn"
 kill -0 $pid 2>/dev/null || fail "the installed game ended by itself"
 grep -q "Cannot open file" "$log" && fail "the installed game did not find its data"
 xdotool type --window "$window" --delay 60 "cQuit"

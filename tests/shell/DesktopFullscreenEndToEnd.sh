@@ -22,13 +22,13 @@ brightest() { e2e_brightest screen "$1"; }
 run() {
   e2e_start "$game"
   e2e_wait_window
-  sleep 2
+  e2e_wait_state 'frames >= 10' "$1: ten frames drawn"
   kill -0 $pid 2>/dev/null || fail "$1: the program ended by itself"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   [ "$WIDTH" = 1920 ] && [ "$HEIGHT" = 1080 ] && [ "$X" = 0 ] && [ "$Y" = 0 ] ||
     fail "$1: the window is ${WIDTH}x${HEIGHT} at $X,$Y, not the whole screen"
   [ "$(xdotool search --name '^Kelto3D$' | wc -l)" = 1 ] || fail "$1: more than one window"
-  import -window root "$work/screen.png" || fail "$1: no screenshot"
+  e2e_import root "$work/screen.png" || fail "$1: no screenshot"
   "$xclose" "$window" || fail "$1: could not send the close request"
   e2e_wait_exit "$1: the close request"
   size=$(identify -format '%wx%h' "$work/screen.png")

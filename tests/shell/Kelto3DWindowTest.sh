@@ -12,7 +12,7 @@ e2e_wait_window
 [ "$(xdotool getwindowname "$window")" = "Kelto3D" ] || fail "caption is not Kelto3D"
 
 # Let it draw a few frames, then ask the window to close.
-sleep 1
+e2e_wait_state 'frames >= 10' "ten frames drawn"
 kill -0 $pid 2>/dev/null || fail "the program ended by itself"
 "$xclose" "$window" || fail "could not send the close request"
 e2e_wait_exit "the close request"

@@ -8,13 +8,21 @@ set -u
 
 e2e_start "$1"
 e2e_wait_window
-sleep 2
 
-type_line() { xdotool type --window "$window" --delay 60 "$1"; xdotool key --window "$window" Return; sleep 1.5; }
+# The console opens with c and closes with the entered line.
+type_line() {
+  local mark
+  mark=$(e2e_mark)
+  xdotool type --window "$window" --delay 60 "$1"
+  xdotool key --window "$window" Return
+  e2e_wait_line '^state .* console 1 ' "the console open for \"$1\"" "$mark"
+  e2e_wait_state 'console == 0' "the console closed after \"$1\""
+}
 type_line "cLevel 99999999999999999999 é"
 type_line "cAddMusicFile /no/such/folder/x.mp3"
 kill -0 $pid 2>/dev/null || fail "an odd console line ended the program"
 
-type_line "cQuit"
+xdotool type --window "$window" --delay 60 "cQuit"
+xdotool key --window "$window" Return
 e2e_wait_exit "the console's Quit"
 echo "PASS: the console's Quit ended the program"

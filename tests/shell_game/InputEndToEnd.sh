@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end, as a player: after NEW GAME (the world slowed to a tenth on the console, so that
-# the point lasts), P pauses the point: two pictures a second apart are identical and the game
-# uses next to no processor time meanwhile; P continues. The mouse pulled to the right takes
+# the point lasts), P pauses the point: two pictures taken over the time the running game
+# needed for 20 processor ticks (at least a second) are identical, and the paused game uses at
+# most 5 ticks meanwhile; P continues. The mouse pulled to the right takes
 # the paddle to the right-hand wall. At full speed, with the paddle kept against the
 # wall, the point is lost. Space starts the next one (slowed again); another program's window taking the
 # keyboard focus pauses it, and the game rests; back in the focus it stays paused until P.
@@ -19,54 +20,65 @@ e2e_window_options 960 640
 
 e2e_start "$game"
 e2e_wait_window
-sleep 2
 
 # Processor time the game has used so far, in clock ticks (user and system).
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-# Ticks used over one second.
-cpu_second() { local t0; t0=$(ticks); sleep 1; echo $(($(ticks) - t0)); }
+# The running game's processor time is counted until it has used 20 ticks, however long a
+# busy machine makes that take; prints the tenths of a second it took (at least 10).
+tenths_for_20_ticks() {
+  local t0 start=$SECONDS tenths=0
+  t0=$(ticks)
+  while [ $(($(ticks) - t0)) -lt 20 ]; do
+    sleep 0.1
+    tenths=$((tenths + 1))
+    [ $((SECONDS - start)) -lt "$e2e_deadline" ] || fail "the running game used less than 20 ticks in $e2e_deadline s"
+  done
+  echo $((tenths < 10 ? 10 : tenths))
+}
+# Ticks used over that many tenths of a second.
+ticks_over() { local t0; t0=$(ticks); sleep "$(($1 / 10)).$(($1 % 10))"; echo $(($(ticks) - t0)); }
 
-console "TimeFactor 0.1"
+console "TimeFactor 0.1" 'timefactor == 0.1'
 keys Return  # NEW GAME
-sleep 0.5
-shot start
-running=$(cpu_second)
+e2e_new_game
+span=$(tenths_for_20_ticks)
 keys p
-sleep 0.5
+e2e_wait_state 'paused == 1' "P holding the point"
 shot paused1
-paused=$(cpu_second)
+paused=$(ticks_over "$span")
 shot paused2
 same=$(compare -metric AE "$work/paused1.png" "$work/paused2.png" null: 2>&1)
-echo "processor ticks in one second: running $running, paused $paused; pixels changed while paused: $same"
+echo "the running game took $span tenths of a second for 20 processor ticks; paused over that time: $paused ticks;" \
+  "pixels changed while paused: $same"
 [ "$same" = 0 ] || fail "the paused picture changed ($same pixels)"
 e2e_above "$(e2e_title paused1)" 1 || fail "no PAUSED title ($(e2e_title paused1)% title pixels)"
-[ "$paused" -le 5 ] || fail "the paused game used $paused ticks in one second"
-e2e_above "$running" 20 || fail "the running game used only $running ticks in one second"
+[ "$paused" -le 5 ] || fail "the paused game used $paused ticks in the time the running one used 20"
 keys p
-sleep 0.3
+e2e_wait_state 'paused == 0' "P continuing the point"
 shot continued
 e2e_above 0.5 "$(e2e_title continued)" || fail "P did not continue ($(e2e_title continued)% title pixels)"
 
 e2e_steer_right_and_lose
+span=$(tenths_for_20_ticks)
 "$xfocus" >"$work/xfocus.log" 2>&1 &
 other=$!
-for _ in $(seq 1 50); do grep -q focused "$work/xfocus.log" && break; sleep 0.1; done
-grep -q focused "$work/xfocus.log" || fail "the other window did not get the focus"
-sleep 0.3
+e2e_wait_until 'grep -q focused "$work/xfocus.log"' "the other window taking the focus"
+e2e_wait_state 'focus == 0 && paused == 1' "the point paused by the focus loss"
 shot background
-background=$(cpu_second)
-echo "processor ticks in one second in the background: $background"
+background=$(ticks_over "$span")
+echo "processor ticks in the background over the time the running game used 20: $background"
 e2e_above "$(e2e_title background)" 1 || fail "losing the focus did not pause the point"
-[ "$background" -le 5 ] || fail "the game used $background ticks in one second in the background"
+[ "$background" -le 5 ] || fail "the game used $background ticks in the background"
 kill $other
 other=""
 xdotool windowfocus "$window"
-sleep 0.5
+e2e_wait_state 'focus == 1' "the focus back"
 shot back
+e2e_state_holds 'paused == 1' "$(e2e_state_line)" || fail "the point did not stay paused when the focus came back: $(e2e_state_line)"
 [ "$(compare -metric AE "$work/background.png" "$work/back.png" null: 2>&1)" = 0 ] ||
-  fail "the point did not stay paused when the focus came back"
+  fail "the picture changed when the focus came back"
 keys p
-sleep 0.5
+e2e_wait_state 'paused == 0' "P continuing after the focus came back"
 shot playing
 e2e_above 0.5 "$(e2e_title playing)" || fail "P did not continue after the focus came back"
 

@@ -13,21 +13,23 @@ e2e_window_options 960 640
 
 e2e_start "$game"
 e2e_wait_window
-sleep 2
 
-keys() { xdotool key --window "$window" --delay 150 "$@"; sleep 1.5; }
+keys() { xdotool key --window "$window" --delay 150 "$@"; }
 # Lower half of the window: below the menu's entries and the score.
-shot() { import -window "$window" -crop 960x300+0+330 +repage "$work/$1.png" || fail "no screenshot $1"; }
+shot() { e2e_import "$window" "$work/$1.png" -crop 960x300+0+330 +repage || fail "no screenshot $1"; }
 # Mean absolute difference of two pictures, in per cent of full scale.
 mae() { compare -metric MAE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/' | awk '{printf "%.2f", $1 * 100}'; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
 # Freeze the world: c opens the console even over the menu.
 keys c T i m e F a c t o r space 0 Return
+e2e_wait_state 'timefactor == 0 && console == 0 && menu == 1' "the world frozen under the menu"
 shot menu1
 keys Escape
+e2e_wait_state 'menu == 0' "the menu gone after Escape"
 shot play
 keys Escape
+e2e_wait_state 'menu == 1' "the menu back after the second Escape"
 shot menu2
 
 # The menu's tint is (0.3, 0.3, 0.3) at half opacity: with it, every pixel is half the

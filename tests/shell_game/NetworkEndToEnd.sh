@@ -22,24 +22,32 @@ net_settings "$XDG_CONFIG_HOME"
 net_settings "$work/config2"
 port=$(net_free_port) || fail "no free UDP port found"
 
-# Keys go to the window with the focus, as a player's do.
-hold() { xdotool windowfocus --sync "$1"; xdotool keydown "$2"; sleep "$3"; xdotool keyup "$2"; }
+htrace=$work/host.trace jtrace=$work/join.trace
+# The host's and the joiner's states, awaited in their traces.
+host_state() { e2e_wait_state "$1" "$2" "$htrace" "$pid"; }
+join_state() { e2e_wait_state "$1" "$2" "$jtrace" "$jpid"; }
 
-"$game" --host "$port" >"$log" 2>&1 &
+KELTO3D_TRACE=$htrace "$game" --host "$port" >"$log" 2>&1 &
 pid=$!
+# The window is looked for once the game has built its game system (a window may be
+# rebuilt while the game starts).
+e2e_wait_line '^state ' "the host's first state line" 0 "$htrace" "$pid"
 host=$(window_of $pid) || fail "the host's window did not appear"
 xdotool windowmove "$host" 0 0
-sleep 2
-shot "$host" waiting
+host_state 'title ~ /^Waiting for a player on port /' "the host's waiting title"
+# The picture follows the trace by a frame or two on a window just built.
+e2e_wait_until 'shot "$host" waiting; e2e_above "$(e2e_title waiting)" 0.5' "the host's waiting title in its picture"
 
-XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 "$game" --join "${KELTO_E2E_JOIN_ADDRESS:-127.0.0.1}:$port" >"$work/joiner.log" 2>&1 &
+XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 KELTO3D_TRACE=$jtrace \
+  "$game" --join "${KELTO_E2E_JOIN_ADDRESS:-127.0.0.1}:$port" >"$work/joiner.log" 2>&1 &
 jpid=$!
+e2e_wait_line '^state ' "the joiner's first state line" 0 "$jtrace" "$jpid"
 joiner=$(window_of $jpid "$host") || { cat "$work/joiner.log"; fail "the joiner's window did not appear"; }
 xdotool windowmove "$joiner" 520 0
-sleep 3
+host_state 'view == 0 && title == ""' "the host in the match"
+join_state 'view == 1 && title == ""' "the joiner in the match"
 shot "$host" host_play
 shot "$joiner" join_play
-e2e_above "$(e2e_title waiting)" 0.5 || fail "the host did not show that it waits"
 
 # Per cent of the band below the host's own paddle, where the far paddle is, in the
 # paddles' blue, its West or East half (stricter than e2e_blue: the far end's background
@@ -48,51 +56,68 @@ far_blue() {
   convert "$work/$1.png" -gravity North -crop 100%x35%+0+160 +repage -scale 25% -gravity "$2" -crop 50%x100%+0+0 +repage \
     -fx '(b-r>0.35 && b-g>0.22) ? 1 : 0' -format '%[fx:mean*100]' info:
 }
-# Space on the joiner starts the next point on both sides (the first is over by now or
-# soon), then their key held takes their paddle to the wall while the host looks.
+# The joiner's key held (their left is the host's right, a smaller y in the host's trace)
+# until the host sees the far paddle there during a point: Space on the joiner starts the
+# next one when the last is over. The host's picture counts only when its point ran on
+# throughout the shot (points are short with the far paddle held against the wall); otherwise
+# the next point is awaited again, until the deadline.
 steer() {
-  hold "$joiner" space 0.1
-  hold "$joiner" "$1" 0.8 &
-  local held=$!
-  sleep 0.5
-  shot "$host" "host_$1"
-  shot "$joiner" "join_$1"
-  wait $held
-  sleep 3
+  local key=$1 where=$2 score start=$SECONDS
+  xdotool windowfocus --sync "$joiner"
+join_state 'focus == 1' "the joiner's focus"
+  xdotool keydown "$key"
+  while :; do
+    e2e_wait_until 'xdotool key space; e2e_state_holds "round == 0 && $where" "$(e2e_state_line "$htrace")"' \
+      "the far paddle at $where in the host's point, the joiner's $key held"
+    score=$(($(e2e_state wins "$htrace") + $(e2e_state losses "$htrace")))
+    e2e_held_through 'shot "$host" "host_$key"' "round == 0 && wins + losses == $score && $where" "$htrace" "$pid" &&
+      break
+    [ $((SECONDS - start)) -lt "$e2e_deadline" ] ||
+      fail "waited $e2e_deadline s for a picture of the far paddle at $where during a point"
+    echo "the point ended while the host's picture was taken; the next one"
+  done
+  xdotool keyup "$key"
+  shot "$joiner" "join_$key"
 }
 # A console line that would change the world on one side only is refused during the match
 # (were it run, the checksums would part and end the match before the steering below).
+mark=$(e2e_mark "$jtrace")
 xdotool windowfocus --sync "$joiner"
+join_state 'focus == 1' "the joiner's focus"
 xdotool key c
 xdotool type --delay 30 "TimeFactor 3"
 xdotool key Return
-sleep 0.3
+e2e_wait_line '^message Not during a network match' "the joiner's refusal of the console line" "$mark" "$jtrace" "$jpid"
+join_state 'console == 0' "the joiner's console closed"
 shot "$joiner" join_console
-sleep 2
-steer Left
-steer Right
+steer Left 'fary < -3'
+steer Right 'fary > 3'
 echo "far paddle blue West/East in the host's picture: joiner's Left $(far_blue host_Left West)/$(far_blue host_Left East)," \
   "joiner's Right $(far_blue host_Right West)/$(far_blue host_Right East)"
 for picture in host_Left host_Right; do
   e2e_above "$(e2e_title $picture)" 0.5 && fail "a title stood over the match in $picture: the console line parted the games"
 done
+grep -q '^title The games went out of step' "$htrace" "$jtrace" && fail "the games went out of step during the match"
 e2e_above "$(far_blue host_Left East)" "$(echo "$(far_blue host_Left West)" | awk '{ print $1 * 2 }')" ||
   fail "the joiner's Left did not take the far paddle to the host's right"
-# The Right may start where the Left left the paddle (the last point still running): it has
-# gone left when it stands on the left, or when it has left the right (its East share halved
-# or less: on its way, near the middle, where neither half counts it).
+# The Right starts where the Left left the paddle: it has gone left when it stands on the
+# left, or when it has left the right (its East share halved or less: near the middle,
+# where neither half counts it).
 awk -v LW="$(far_blue host_Left West)" -v LE="$(far_blue host_Left East)" \
     -v RW="$(far_blue host_Right West)" -v RE="$(far_blue host_Right East)" \
     'BEGIN { exit !(RW > RE * 2 || RE * 2 < LE) }' ||
   fail "the joiner's Right did not take the far paddle to the host's left"
 
 # The joiner leaves with Escape: their menu at once, the host's title, then the host's menu.
+mark=$(e2e_mark "$htrace")
 xdotool windowfocus --sync "$joiner"
+join_state 'focus == 1' "the joiner's focus"
 xdotool key Escape
-sleep 1
-shot "$joiner" join_menu
+e2e_wait_line '^title The other player left$' "the host's title after the joiner's Escape" "$mark" "$htrace" "$pid"
 shot "$host" host_left_msg
-sleep 4
+join_state 'menu == 1 && view == -1' "the joiner's menu after their Escape"
+shot "$joiner" join_menu
+host_state 'menu == 1 && title == ""' "the host's menu after the title"
 shot "$host" host_menu
 kill -0 $jpid 2>/dev/null || fail "the joiner ended instead of showing its menu"
 e2e_above "$(e2e_title host_left_msg)" 0.5 || fail "the host did not show that the other player left"

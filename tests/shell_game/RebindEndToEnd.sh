@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end, as a player who rebound a key: Controls.ini says SteerLeft=A. After NEW GAME
 # (the world slowed to a tenth on the console, so that the point lasts) the cursor-left key
-# held for two seconds leaves the near paddle in the middle; A held as long takes it to the
-# left-hand wall. The mouse does not steer (MouseSensitivity=0), so only the keys move it.
+# held for two seconds of the game's clock leaves the near paddle in the middle; A held takes
+# it to the left. The mouse does not steer (MouseSensitivity=0), so only the keys move it.
 # Usage: RebindEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
 # unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
 set -u
@@ -17,17 +17,21 @@ printf 'MouseSensitivity=0\nSteerLeft=A\n' >"$settings/Controls.ini"
 
 e2e_start "$game"
 e2e_wait_window
-sleep 2
 
 times() { echo "$1" | awk -v f="$2" '{ print $1 * f }'; }
 
-console "TimeFactor 0.1"
+console "TimeFactor 0.1" 'timefactor == 0.1'
 keys Return  # NEW GAME
-sleep 0.5
-shot start
-hold Left 2
+e2e_new_game
+# The old key held while the game's own clock runs two seconds (the state line comes at least
+# once a second): a key that steered would have moved the paddle 3 units by then.
+xdotool keydown --window "$window" Left
+held_from=$(e2e_state ms)
+e2e_wait_state "ms >= $held_from + 2000" "two seconds of the game's clock with the cursor-left key held"
+xdotool keyup --window "$window" Left
 shot old_key
-hold a 2
+e2e_state_holds 'neary < 0.5 && neary > -0.5' "$(e2e_state_line)" || fail "the cursor-left key still steers: $(e2e_state_line)"
+hold_until a 'neary > 3' "A taking the paddle left"
 shot new_key
 for s in start old_key new_key; do echo "paddle blue left/right, $s: $(e2e_blue $s West)/$(e2e_blue $s East)"; done
 e2e_above "$(e2e_blue start East)" "$(times "$(e2e_blue start West)" 0.5)" || fail "the paddle did not start in the middle"

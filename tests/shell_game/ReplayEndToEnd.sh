@@ -10,23 +10,23 @@ data=$XDG_DATA_HOME/Quiltmark/Kelto3D
 
 e2e_window_options 960 640
 
-keys() { xdotool key --window "$window" --delay 150 "$@"; sleep 1; }
-# Waits up to 90 s for a file matching the pattern.
-wait_file() {
-  for _ in $(seq 1 900); do
-    compgen -G "$1" >/dev/null && return 0
-    kill -0 $pid 2>/dev/null || fail "the game ended while waiting for $1"
-    sleep 0.1
-  done
-  fail "no $1 within 90 s"
-}
+keys() { xdotool key --window "$window" --delay 150 "$@"; }
+wait_file() { local pattern=$1; e2e_wait_until 'compgen -G "$pattern" >/dev/null' "a file $1"; }
 quit() { keys c Q u i t Return; e2e_wait_exit "$1"; }
+# The paddle held out of the ball's way: left alone in the middle it now and then returns
+# the ball, and the computer may miss it.
+hold_until() {
+  xdotool keydown --window "$window" "$1"
+  e2e_wait_state "$2" "$3"
+  xdotool keyup --window "$window" "$1"
+}
 
-# A first start: NEW GAME, the paddle left alone until the point is lost and has flown away.
+# A first start: NEW GAME, the paddle held against a wall until the point is lost.
 e2e_start "$game"
 e2e_wait_window
-sleep 2
 keys Return
+e2e_wait_state 'menu == 0 && demo == 0' "NEW GAME's point"
+hold_until Left 'losses == 1' "the point lost with the paddle held against the left-hand wall"
 wait_file "$data/Replays/point-*.k3dreplay"
 grep -q '^Losses=1$' "$data/Progress" || fail "the lost point is not in the progress: $(cat "$data/Progress")"
 quit "the first game"
@@ -35,8 +35,9 @@ quit "the first game"
 rm -f "$data"/Replays/*
 e2e_start "$game"
 e2e_wait_window
-sleep 2
 keys Return
+e2e_wait_state 'menu == 0 && demo == 0' "the first entry's point"
+hold_until Left 'losses == 2' "the continued game's point lost with the paddle held against the wall"
 wait_file "$data/Replays/point-*.k3dreplay"
 grep -q '^Losses=2$' "$data/Progress" || fail "CONTINUE did not continue the game: $(cat "$data/Progress")"
 quit "the continued game"
@@ -47,12 +48,11 @@ grep -Eq '^ +1 +1 +0 +0 +0-2 ' "$work/records.txt" || fail "records: $(cat "$wor
 # (up from the first entry wraps to it).
 replay=$(ls "$data"/Replays/point-*.k3dreplay | head -n 1)
 progress=$(cat "$data/Progress")
-"$game" --replay "$replay" >"$log" 2>&1 &
-pid=$!
+e2e_start "$game" --replay "$replay"
 e2e_wait_window
-sleep 3
-import -window "$window" "$work/replay.png" || fail "no screenshot of the replay"
-sleep 15  # the point lasted about 11 s
+e2e_wait_state 'replay == 1 && menu == 0' "the replay playing"
+e2e_import "$window" "$work/replay.png" || fail "no screenshot of the replay"
+e2e_wait_state 'replay == 0 && menu == 1' "the menu back at the replay's end"
 keys Up Return
 e2e_wait_exit "the replay's end and QUIT"
 [ "$(cat "$data/Progress")" = "$progress" ] || fail "the replay changed the progress"

@@ -18,7 +18,6 @@ printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$XDG_DATA_HOME/Quiltmark/Kelto3D
 
 e2e_start "$game"
 e2e_wait_window
-sleep 2
 
 # Per cent of player two's half (the right one) in the paddles' blue, its West or East half.
 p2_blue() {
@@ -26,16 +25,18 @@ p2_blue() {
     -fx '(b-r>0.25 && b-g>0.12) ? 1 : 0' -format '%[fx:mean*100]' info:
 }
 
-console "TimeFactor 0.1"
+console "TimeFactor 0.1" 'timefactor == 0.1'
 keys Down Down Return  # TWO PLAYERS
-sleep 0.5
+e2e_wait_state 'players == 2 && menu == 0 && round == 0' "the match's first point"
 shot start
-hold l 2.5
+# Player two looks from the far end: their right is the near end's left, a larger y.
+hold_until l 'fary > 3' "player two's L taking their paddle right"
 shot right
-hold j 5
+hold_until j 'fary < -3' "player two's J taking their paddle left"
 shot left
+e2e_state_holds 'round == 0' "$(e2e_state_line)" || fail "the point ended while player two steered: $(e2e_state_line)"
 echo "player two's half, paddle blue West/East: start $(p2_blue start West)/$(p2_blue start East)," \
-  "after L $(p2_blue right West)/$(p2_blue right East),"
+  "after L $(p2_blue right West)/$(p2_blue right East)," \
   "after J $(p2_blue left West)/$(p2_blue left East)"
 e2e_above "$(p2_blue right East)" "$(echo "$(p2_blue right West)" | awk '{ print $1 * 2 }')" ||
   fail "player two's L did not take their paddle to their right"

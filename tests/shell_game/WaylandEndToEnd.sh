@@ -23,7 +23,6 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 WAYLAND_DISPLAY=kelto-none SDL_VIDEODRIVER=wayland e2e_start "$game"
 e2e_wait_window
-sleep 2
 grep -q "^Kelto3D: the Wayland display cannot be used (.*); falling back to X11.$" "$log" ||
   fail "no line about the fallback to X11"
 xdotool key --window "$window" --delay 80 c Q u i t Return
@@ -33,11 +32,9 @@ e2e_wait_exit "the console's Quit under X11"
 # crash at start-up: the same fallback, naming the missing seat.
 weston --backend=headless-backend.so --shell=kiosk-shell.so --socket=kelto-e2e-headless >"$work/headless.log" 2>&1 &
 compositor=$!
-for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/kelto-e2e-headless" ] && break; sleep 0.1; done
-[ -S "$XDG_RUNTIME_DIR/kelto-e2e-headless" ] || { cat "$work/headless.log"; fail "headless weston did not start"; }
+e2e_wait_until '[ -S "$XDG_RUNTIME_DIR/kelto-e2e-headless" ]' "headless weston's socket" "$compositor"
 WAYLAND_DISPLAY=kelto-e2e-headless SDL_VIDEODRIVER=wayland e2e_start "$game"
 e2e_wait_window
-sleep 2
 grep -q "^Kelto3D: the Wayland display cannot be used (the compositor offers no input seat); falling back to X11.$" \
   "$log" || fail "no line about the missing seat"
 xdotool key --window "$window" --delay 80 c Q u i t Return
@@ -50,43 +47,40 @@ compositor=""
 weston --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --socket=kelto-e2e \
   >"$work/weston.log" 2>&1 &
 compositor=$!
-for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/kelto-e2e" ] && break; sleep 0.1; done
-[ -S "$XDG_RUNTIME_DIR/kelto-e2e" ] || { cat "$work/weston.log"; fail "weston did not start"; }
+e2e_wait_until '[ -S "$XDG_RUNTIME_DIR/kelto-e2e" ]' "weston's socket" "$compositor"
 export WAYLAND_DISPLAY=kelto-e2e
 
 SDL_VIDEODRIVER=wayland e2e_start "$game"
-sleep 3
-kill -0 $pid 2>/dev/null || fail "the program ended by itself"
+e2e_wait_state 'frames >= 1' "the game's first frame under weston"
 grep -q "falling back to X11" "$log" && fail "the game fell back to X11"
 # The compositor's window on the X server; the pointer in it gives it the keyboard too.
 xdotool mousemove 512 288
+e2e_wait_state 'focus == 1' "the keyboard focus for the game"
 
 keys() { xdotool key --delay 80 "$@"; }
-console() { keys c $(echo "$1" | sed 's/./& /g; s/  / space /g; s/\./period/g') Return; }
 # The compositor's output: its window, at the top-left corner of the X server's screen.
-shot() { import -window root -crop 1024x576+0+0 +repage "$work/$1.png" || fail "no screenshot $1"; }
+shot() { e2e_import root "$work/$1.png" -crop 1024x576+0+0 +repage || fail "no screenshot $1"; }
 
-shot menu
-# The 4:3 picture is 768x576 in the middle of the compositor's 1024x576 output.
+# The 4:3 picture is 768x576 in the middle of the compositor's 1024x576 output, once the
+# compositor shows it.
+e2e_wait_until 'shot menu; [ "$(e2e_brightest menu 40x576+130+0)" -gt 0 ]' "the game's picture left of the middle"
 [ "$(e2e_brightest menu 126x576+0+0)" = 0 ] && [ "$(e2e_brightest menu 126x576+898+0)" = 0 ] ||
   fail "no black bars beside the 4:3 picture at the compositor's 1024x576"
-[ "$(e2e_brightest menu 40x576+130+0)" -gt 0 ] || fail "no picture left of the middle"
 
-console "TimeFactor 0.1"
+console "TimeFactor 0.1" 'timefactor == 0.1'
 keys Return  # NEW GAME
-sleep 0.5
-shot start
+e2e_new_game
 e2e_steer_right_and_lose
 # Another client: the kiosk shell gives it the screen and the focus.
 weston-simple-shm >"$work/other.log" 2>&1 &
 other=$!
-sleep 1.5
+e2e_wait_state 'focus == 0 && paused == 1' "the point paused by another client taking the focus"
 kill $other
 wait $other 2>/dev/null
 other=""
-sleep 1
-shot back
-e2e_above "$(e2e_title back)" 1 || fail "losing the focus did not pause the point"
+e2e_wait_state 'focus == 1' "the focus back for the game"
+# Shown again by the compositor, the held point with its title.
+e2e_wait_until 'shot back; e2e_above "$(e2e_title back)" 1' "the held point's title on the screen again"
 
 console Quit
 e2e_wait_exit "the console's Quit"
@@ -99,14 +93,16 @@ compositor=""
 weston --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --scale=2 --socket=kelto-e2e-2 \
   >"$work/weston2.log" 2>&1 &
 compositor=$!
-for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/kelto-e2e-2" ] && break; sleep 0.1; done
-[ -S "$XDG_RUNTIME_DIR/kelto-e2e-2" ] || { cat "$work/weston2.log"; fail "weston did not start at scale 2"; }
+e2e_wait_until '[ -S "$XDG_RUNTIME_DIR/kelto-e2e-2" ]' "weston's socket at scale 2" "$compositor"
 export WAYLAND_DISPLAY=kelto-e2e-2 XDG_PICTURES_DIR=$work/pictures
 SDL_VIDEODRIVER=wayland e2e_start "$game"
-sleep 3
+e2e_wait_state 'frames >= 1' "the game's first frame at scale 2"
 xdotool mousemove 512 288
+e2e_wait_state 'focus == 1' "the keyboard focus for the game at scale 2"
 keys F12
-sleep 1
+e2e_wait_until '[ -n "$(find "$XDG_PICTURES_DIR" -name "Kelto3D-*.png" 2>/dev/null)" ]' "the screenshot F12 saves"
+# Written whole: its size is read once the game has gone on to another frame.
+e2e_wait_state "frames > $(e2e_state frames)" "a frame after the screenshot"
 console Quit
 e2e_wait_exit "the console's Quit at scale 2"
 picture=$(find "$XDG_PICTURES_DIR" -name 'Kelto3D-*.png' | head -n 1)

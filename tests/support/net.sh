@@ -4,7 +4,8 @@
 #   net_settings FOLDER     a 480 x 320 window (the stored "WinOptions" stream) and no mouse
 #                           steering (a game capturing the pointer would take the other's keys)
 #   net_free_port           prints a UDP port nobody listens on at the moment
-#   window_of PID [NOT]     prints the window captioned Kelto3D of process PID that is not NOT
+#   window_of PID [NOT]     prints the mapped window captioned Kelto3D of process PID that is not NOT,
+#                           waiting while PID runs, up to the deadline
 #   shot WINDOW NAME        takes the window's picture as $work/NAME.png
 jpid=""
 trap 'e2e_keep; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; [ -n "$jpid" ] && kill -9 $jpid 2>/dev/null; rm -rf "$work"' EXIT
@@ -23,9 +24,9 @@ net_free_port() {
 }
 
 window_of() {
-  local w=""
-  for _ in $(seq 1 300); do
-    w=$(xdotool search --name '^Kelto3D$' 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
+  local w="" start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$e2e_deadline" ]; do
+    w=$(xdotool search --onlyvisible --pid "$1" --name '^Kelto3D$' 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     kill -0 "$1" 2>/dev/null || return 1
     sleep 0.1
@@ -33,4 +34,4 @@ window_of() {
   return 1
 }
 
-shot() { import -window "$1" "$work/$2.png" || fail "no screenshot $2"; }
+shot() { e2e_import "$1" "$work/$2.png" || fail "no screenshot $2"; }
