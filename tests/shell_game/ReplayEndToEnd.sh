@@ -57,7 +57,8 @@ keys Up Return
 e2e_wait_exit "the replay's end and QUIT"
 [ "$(cat "$data/Progress")" = "$progress" ] || fail "the replay changed the progress"
 
-out=$("$game" --replay "$replay" --check 2>&1) || fail "--check of a good replay failed: $out"
+# Checked without a display or a sound device: the world alone plays it.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=none "$game" --replay "$replay" --check 2>&1) || fail "--check of a good replay failed: $out"
 echo "$out" | grep -q '^checksum computed \([0-9a-f]\{16\}\), recorded \1$' || fail "--check printed no checksums or they differ: $out"
 echo "$out" | grep -q 'point lost' || fail "--check: the point is not lost: $out"
 
