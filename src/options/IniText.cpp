@@ -30,7 +30,9 @@ std::vector<TIniLine> SplitIniLines(std::string_view Text) {
     const size_t End = Text.find('\n');
     std::string_view Raw = Text.substr(0, End);
     Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
-    if (!Raw.empty() && Raw.back() == '\r') Raw.remove_suffix(1);
+    // Every carriage return before the line end goes: written back with one, a line must
+    // read the same again.
+    while (!Raw.empty() && Raw.back() == '\r') Raw.remove_suffix(1);
     TIniLine Line;
     Line.Text = std::string(Raw);
     const std::string_view Trimmed = Trim(Raw);
