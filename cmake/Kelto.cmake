@@ -67,7 +67,9 @@ function(kelto_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   kelto_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  set(args -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -print_final_stats=1 ${ARG_ARGS})
+  # One seed: a run in the suite walks the same inputs first every time, so that what it
+  # finds shows again; scripts/fuzz explores with fresh seeds.
+  set(args -seed=1 -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -print_final_stats=1 ${ARG_ARGS})
   if(ARG_DICT)
     list(APPEND args -dict=${ARG_DICT})
   endif()
