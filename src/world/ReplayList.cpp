@@ -136,7 +136,7 @@ std::string TReplayList::Keep(size_t Index, fs::path &Kept) const {
 
 std::string TReplayList::Remove(size_t Index) const {
   const TReplayEntry &Entry = FEntries.at(Index);
-  if (!Entry.Kept) return "Only a kept replay is removed";
+  if (!Entry.Kept) return "Only kept replays can be removed";
   std::error_code Code;
   if (!fs::remove(Entry.Path, Code) && Code) return "Replay not removed: " + Code.message();
   return "";

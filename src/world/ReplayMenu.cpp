@@ -128,7 +128,7 @@ void TSystem::AskRemoveSelectedReplay() {
   const std::vector<TReplayEntry> &Entries = FReplayList->Entries();
   if (ReplaySelected < 0 || ReplaySelected >= static_cast<int>(Entries.size())) return;
   if (!Entries[static_cast<size_t>(ReplaySelected)].Kept) {
-    Messages->AddMessage("Only a kept replay is removed");
+    Messages->AddMessage("Only kept replays can be removed");
     return;
   }
   AskingRemove = true;

@@ -2,8 +2,9 @@
 # As a player: a point played and lost, the next one served and held with P, the menu opened
 # over it. REPLAYS lists the lost point; Enter plays it in the window, marked as a replay, from
 # its own score; at its end the menu is back over the live game as it stood (the held point at
-# 0-1, no title). Over the list F9 keeps the selected replay and Delete, answered with Y,
-# removes the kept copy. CONTINUE then plays on at the live score.
+# 0-1, no title). A damaged file in the folder is listed and not played. Over the list F9
+# keeps the selected replay and Delete, answered with Y, removes the kept copy. CONTINUE then
+# plays on at the live score.
 # Usage: ReplayMenuEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is unset)
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
@@ -47,10 +48,21 @@ e2e_wait_state 'paused == 1' "the live point held"
 keys Escape
 e2e_wait_state 'menu == 1 && paused == 1' "the menu over the held point"
 
-# REPLAYS, and the list over the scene.
+# A damaged file beside it, written long ago: the list's last line.
+printf 'not a replay' >"$data/Replays/point-0000-junk.k3dreplay"
+touch -d '2020-01-01 12:00' "$data/Replays/point-0000-junk.k3dreplay"
+
+# REPLAYS, and the list over the scene. Up from the first line wraps to the damaged one,
+# which Enter does not play; Down is back on the lost point.
 select_entry '^REPLAYS$'
 keys Return
 e2e_wait_state 'replays == 1 && menu == 0' "the replay list"
+mark=$(e2e_mark)
+keys Up Return
+e2e_wait_line '^message Replay not played: damaged$' "the damaged replay refused" "$mark"
+grep -q 'point-0000-junk.k3dreplay: not a Kelto3D replay' "$log" || fail "no reason for the damaged replay on standard error"
+[ "$(e2e_state replay)" = 0 ] || fail "the damaged replay played: $(e2e_state_line)"
+keys Down
 e2e_import "$window" "$work/replay-list.png" || fail "no screenshot of the list"
 
 # Enter plays it: from its own score (0-0), marked, to its lost point, then the menu over the

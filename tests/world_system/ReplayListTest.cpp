@@ -207,7 +207,7 @@ TEST_F(ReplayListTest, KeepingCopiesIntoTheKeptFolderAndOnlyKeptOnesAreRemoved) 
   EXPECT_EQ(EncodeReplay(List.Load(1)), EncodeReplay(Point)) << "the same bytes";
   EXPECT_EQ(List.Keep(1, Copy), "This replay is kept already");
 
-  EXPECT_EQ(List.Remove(0), "Only a kept replay is removed");
+  EXPECT_EQ(List.Remove(0), "Only kept replays can be removed");
   EXPECT_TRUE(fs::exists(Recent / "point-1.k3dreplay"));
   const fs::path Removed = List.Entries()[1].Path;
   EXPECT_EQ(List.Remove(1), "");
