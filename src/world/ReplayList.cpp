@@ -72,11 +72,22 @@ bool TReplayList::AnyFile() const {
 
 void TReplayList::Scan() {
   FEntries.clear();
+  std::map<fs::path, TRead> Read;
   for (const fs::path *Folder : {&FRecent, &FKept}) {
     if (Folder->empty()) continue;
     std::error_code Code;
     for (fs::directory_iterator It(*Folder, Code), End; !Code && It != End; It.increment(Code)) {
       if (!IsReplayFile(*It)) continue;
+      std::error_code SizeCode, TimeCode;
+      const uintmax_t Size = It->file_size(SizeCode);
+      const fs::file_time_type Written = It->last_write_time(TimeCode);
+      const auto Known = FRead.find(It->path());
+      if (!SizeCode && !TimeCode && Known != FRead.end() && Known->second.Size == Size &&
+          Known->second.Written == Written) {
+        FEntries.push_back(Known->second.Entry);
+        Read.emplace(It->path(), Known->second);
+        continue;
+      }
       TReplayEntry Entry;
       Entry.Path = It->path();
       Entry.Kept = Folder == &FKept;
@@ -97,9 +108,11 @@ void TReplayList::Scan() {
         Entry.Problem = E.what();
         Entry.RecordedAt = WrittenAt(Entry.Path);
       }
+      if (!SizeCode && !TimeCode) Read.emplace(It->path(), TRead{Size, Written, Entry});
       FEntries.push_back(std::move(Entry));
     }
   }
+  FRead = std::move(Read);
   std::sort(FEntries.begin(), FEntries.end(), [](const TReplayEntry &A, const TReplayEntry &B) {
     const std::string NameA = A.Path.filename().string(), NameB = B.Path.filename().string();
     return std::tie(B.RecordedAt, A.Kept, NameB) < std::tie(A.RecordedAt, B.Kept, NameA);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ class TReplayList {
   // True when either folder holds a replay file (by its name, nothing is read).
   bool AnyFile() const;
   // Reads both folders again: every replay file, newest first (equal times: the last points
-  // before the kept ones, then by name, the later first).
+  // before the kept ones, then by name, the later first). Files of the same size and time
+  // as at the last Scan are not read again.
   void Scan();
   const std::vector<TReplayEntry> &Entries() const { return FEntries; }
 
@@ -56,6 +58,14 @@ class TReplayList {
   std::filesystem::path FRecent, FKept;
   std::string FGameVersion;
   std::vector<TReplayEntry> FEntries;
+  // The entries of the last Scan by path, with the size and time of the file they were read
+  // from: a file unchanged since is not read again.
+  struct TRead {
+    uintmax_t Size = 0;
+    std::filesystem::file_time_type Written;
+    TReplayEntry Entry;
+  };
+  std::map<std::filesystem::path, TRead> FRead;
 };
 
 // Replay files' extension.

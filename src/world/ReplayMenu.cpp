@@ -104,9 +104,10 @@ void TSystem::PlaySelectedReplay() {
       Problem = E.what();  // changed since the list was read
     }
   }
-  std::fprintf(stderr, "kelto3d: %s: %s\n", Entry.Path.c_str(), Problem.c_str());
+  const fs::path Path = Entry.Path;  // the entry goes with the list read again
+  std::fprintf(stderr, "kelto3d: %s: %s\n", Path.c_str(), Problem.c_str());
   Messages->AddMessage("Replay not played: damaged");
-  RescanReplays(Entry.Path);
+  RescanReplays(Path);
 }
 
 void TSystem::KeepSelectedReplay() {

@@ -129,6 +129,13 @@ TEST_F(ReplayListTest, EntriesComeNewestFirstWithTheirDateLevelScoreLengthAndKep
   const TReplay Loaded = List.Load(2);
   EXPECT_EQ(Loaded.FrameCount, 2u);
   EXPECT_EQ(Loaded.RecordedAt, AtTwoPast);
+
+  // Read again: a file written over since is read anew, a file gone is gone.
+  WriteReplay(Recent / "point-b-0003.k3dreplay", MadeReplay(AtTwoPast + 3600, 7, 1, 1, {61500, 1000}));
+  fs::remove(Kept / "Kelto3D-y.k3dreplay");
+  List.Scan();
+  ASSERT_EQ(List.Entries().size(), 4u);
+  EXPECT_EQ(List.Entries()[0].Text(), "2026-12-15 15:02  LEVEL 7  1-1  1:03");
 }
 
 // Damaged or unreadable files are listed, dated by their last write, with the reader's own
