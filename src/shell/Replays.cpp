@@ -1,7 +1,7 @@
 // The game window's side of replays and records: every recorded point is written to the
 // data folder (the last 50 kept), the KeepReplay action keeps the last one under a dated
-// name, the menu's REPLAYS lists both folders, and the journal of progress and records lives across rebuilt game systems.
-// Main thread only.
+// name, the menu's REPLAYS lists both folders, and the journal of progress and records
+// lives across rebuilt game systems. Main thread only.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
