@@ -180,25 +180,25 @@ void TSystem::DrawReplays() {
 
   // Below the list and below the messages (which stand on -0.31): the question, why the
   // selected replay cannot be played, or the keys.
-  constexpr float Line1 = -0.345f, Line2 = -0.39f;
+  constexpr float Line1 = -0.362f, Line2 = -0.398f, LineScale = 0.028f;
   const bool Selected = ReplaySelected >= 0 && ReplaySelected < Count;
   if (AskingRemove && Selected) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     DrawCentred(*Font, "Remove the kept replay of " + Entries[static_cast<size_t>(ReplaySelected)].Text().substr(0, 16) + "?",
-                Line1, 0.03f);
-    DrawCentred(*Font, "Y removes it, N keeps it", Line2, 0.03f);
+                Line1, LineScale);
+    DrawCentred(*Font, "Y removes it, N keeps it", Line2, LineScale);
     return;
   }
   if (Selected && Entries[static_cast<size_t>(ReplaySelected)].Damaged) {
     glColor4f(1.0f, 1.0f, 1.0f, 0.9f);
-    DrawCentred(*Font, Entries[static_cast<size_t>(ReplaySelected)].Problem, Line1, 0.03f);
+    DrawCentred(*Font, Entries[static_cast<size_t>(ReplaySelected)].Problem, Line1, LineScale);
   } else {
     glColor4f(1.0f, 0.9f, 1.0f, 0.8f);
     DrawCentred(*Font,
                 BoundName(TAction::MenuChoose, "Return") + " plays, " + BoundName(TAction::KeepReplay, "F9") +
                     " keeps, Delete removes a kept one",
-                Line1, 0.03f);
+                Line1, LineScale);
   }
   glColor4f(1.0f, 0.9f, 1.0f, 0.8f);
-  DrawCentred(*Font, BoundName(TAction::MenuBack, "Escape") + " returns", Line2, 0.03f);
+  DrawCentred(*Font, BoundName(TAction::MenuBack, "Escape") + " returns", Line2, LineScale);
 }
