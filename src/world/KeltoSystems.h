@@ -201,7 +201,8 @@ class TSystem : public TBasicSystem, private TWorldEvents {
   // nothing done) when no frame is left.
   bool ReplayNextFrame();
   // Real ms for a replay in the window: its frames are played as their recorded lengths,
-  // scaled by PlaybackSpeed, fill the time; at its end the menu returns (EndReplay).
+  // scaled by PlaybackSpeed, fill the time; at its end (the call after the one that played
+  // its last frame, so that the last frame is seen) the menu returns (EndReplay).
   void AdvanceReplay(float DeltaTime);
   // The steered paddles of Input take their velocities (z 0).
   void ApplySteering(const TFrameInput &Input) { World.ApplySteering(Input); }

@@ -133,10 +133,13 @@ void TSystem::AdvanceReplay(float DeltaTime) {
   for (int Played = 0; FPlayback != nullptr && Played < MaxReplayFramesAPicture; ++Played) {
     // The next frame's recorded length decides whether it is due.
     const float Length = FPlayback->NextFrameLength();
-    if (Length < 0 || FReplayOver) {
+    if (FReplayOver || (Length < 0 && Played == 0)) {
       EndReplay();
       return;
     }
+    // The replay's last frame is shown once, however many frames this picture played: the
+    // menu returns with the next one.
+    if (Length < 0) return;
     if (Length > FPlaybackClock) return;
     FPlaybackClock -= Length > 0 ? Length : 0;
     ReplayNextFrame();

@@ -532,3 +532,25 @@ TEST_F(ReplayTest, AReplayGivesBackTheLiveTitlesTintHeldPointAndRecording) {
   S.World.Wins = S.World.Losses = 0;
   S.Restart(true);
 }
+
+// However many frames one picture plays, the replay's last frame is drawn once before the
+// menu returns: a slow machine still shows how the point ended.
+TEST_F(ReplayTest, AReplaysLastFrameIsShownBeforeTheMenuReturns) {
+  TSystem &S = *System;
+  std::vector<TWorldState> States;
+  const TReplay Replay = PlayPoint(S, {"one picture", 1, TPlayer::Corner, 23, {}}, States);
+  ASSERT_FALSE(States.empty());
+  ASSERT_LT(Replay.FrameCount, 1000u) << "one picture plays at most 1000 frames";
+  S.BeginReplay(Replay);
+  S.Advance(1e6f);  // the whole replay is due
+  ASSERT_TRUE(S.Replaying());
+  EXPECT_TRUE(S.LastFrameState().SameAs(States.back()));
+  EXPECT_NE(S.World.RoundState, 0) << "the point is decided in the last picture";
+  EXPECT_FALSE(S.MenuShown);
+  S.Advance(16);
+  EXPECT_FALSE(S.Replaying());
+  EXPECT_TRUE(S.MenuShown);
+  S.SetLevel(1);
+  S.World.Wins = S.World.Losses = 0;
+  S.Restart(true);
+}
