@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "world/KeltoExecutor.h"
 #include "world/KeltoSystems.h"
 #include "world/OutputMessages.h"
+#include "world/glMenu.h"
 #include "sim/Paddle.h"
 
 namespace {
@@ -63,13 +65,22 @@ constexpr uint32_t StateLineMs = 250;
 std::string StateFields(const TSystem &S, bool Focused) {
   char Text[256];
   std::snprintf(Text, sizeof Text,
-                "menu %d console %d paused %d address %d line %zu credits %d records %d demo %d replay %d players %d "
+                "menu %d console %d paused %d address %d line %zu credits %d records %d replays %d demo %d replay %d players %d "
                 "view %d round %d level %d wins %d losses %d timefactor %g",
                 S.MenuShown, S.Executor && S.Executor->Active, S.Paused, S.EnteringAddress, S.AddressLine.Text().size(),
                 S.ShowingCredits,
-                S.ShowingRecords, S.World.DemoMode, S.Replaying(), S.World.TwoPlayers ? 2 : 1, S.SoleView, S.World.RoundState, S.World.Level,
+                S.ShowingRecords, S.ShowingReplays, S.World.DemoMode, S.Replaying(), S.World.TwoPlayers ? 2 : 1, S.SoleView, S.World.RoundState, S.World.Level,
                 S.World.Wins, S.World.Losses, static_cast<double>(S.World.TimeFactor));
-  return Text + std::string(Focused ? " focus 1" : " focus 0") + " title " + OneLine(S.MessageText);
+  // The selected entry of the menu's visible level, its spaces as '_' ("CONTINUE_LEVEL_3").
+  std::string Entry = "-";
+  if (S.Menu && S.Menu->Current != nullptr) {
+    const TglMenuItem &Level = *S.Menu->Current;
+    if (Level.ItemIndex >= 0 && Level.ItemIndex < Level.Count()) {
+      Level.Item(Level.ItemIndex).GetCaption(Entry);
+      std::replace(Entry.begin(), Entry.end(), ' ', '_');
+    }
+  }
+  return Text + std::string(" entry ") + Entry + (Focused ? " focus 1" : " focus 0") + " title " + OneLine(S.MessageText);
 }
 
 void WriteState(TTrace &T, const TSystem &S, uint32_t NowMs, const std::string &Fields) {

@@ -9,7 +9,9 @@
 // types no character, and on a mouse or controller button press. Any typed character also
 // ends the credits. While the console is open typed characters are its text, and mouse and
 // controller buttons do nothing; so it is while the address line of JOIN GAME shows, except
-// that a button bound to MenuBack leaves it.
+// that a button bound to MenuBack leaves it. Over the replay list MenuUp and MenuDown move its
+// selection, MenuChoose plays, KeepReplay keeps, the Delete key asks to remove a kept one (Y or
+// N answer) and MenuBack returns to the menu.
 // Held inputs: steering and the free camera, read once a frame by ProcessKeys. The mouse's
 // and the stick's analogue steering add to the same velocity (AddSteering).
 // Main thread only.
@@ -214,7 +216,15 @@ void TKeltoScreen::PressInput(const TInput &Input, bool Repeat) {
   if (Input.Kind == TInputKind::Key) FKeyHeldPause = 0;
   if (!Repeat) {
     if (Has(Actions, TAction::Screenshot)) ScreenshotWanted = true;
-    if (Has(Actions, TAction::KeepReplay)) KeepLastReplay();
+    // Over the replay list it keeps the selected one, elsewhere the last point.
+    if (Has(Actions, TAction::KeepReplay)) {
+      if (S.ShowingReplays)
+        S.KeepSelectedReplay();
+      else
+        KeepLastReplay();
+    }
+    if (S.ShowingReplays && !Typing && Input.Kind == TInputKind::Key && Input.Code == VK_DELETE)
+      S.AskRemoveSelectedReplay();
     // An input bound to Pause and MenuBack holds the point where it can, steps the menu
     // otherwise.
     if (Has(Actions, TAction::Pause) && !Typing && TogglePause()) {
@@ -222,7 +232,7 @@ void TKeltoScreen::PressInput(const TInput &Input, bool Repeat) {
       if (TypesCharacter) FKeyHeldPause = Input.Code;
     }
   }
-  if (S.MenuShown) {
+  if (S.MenuShown || (S.ShowingReplays && !Typing)) {
     if (Has(Actions, TAction::MenuUp))
       MoveMenuSelection(-1);
     else if (Has(Actions, TAction::MenuDown))
@@ -242,6 +252,17 @@ void TKeltoScreen::ActOnTyped(const TActionSet &Actions) {
     if (S.ShowingRecords) {
       S.ShowingRecords = false;
       S.MenuShown = true;
+      return;
+    }
+    // The replay list: MenuChoose plays the selected replay, MenuBack returns (or answers no).
+    if (S.ShowingReplays) {
+      if (Has(Actions, TAction::MenuBack)) {
+        S.CloseReplays();
+      } else if (Has(Actions, TAction::MenuChoose) && !S.AskingRemove) {
+        S.Sound->PlaySound(MenuSound);
+        S.PlaySelectedReplay();
+        UpdateMouseCapture();
+      }
       return;
     }
     if (Net) {
@@ -289,10 +310,14 @@ bool TKeltoScreen::TogglePause() {
 }
 
 void TKeltoScreen::MoveMenuSelection(int Step) {
-  if (Step < 0)
+  if (GlobalSystem->ShowingReplays) {
+    if (GlobalSystem->AskingRemove) return;
+    GlobalSystem->SelectReplay(Step);
+  } else if (Step < 0) {
     GlobalSystem->Menu->SelectPrevious();
-  else
+  } else {
     GlobalSystem->Menu->SelectNext();
+  }
   GlobalSystem->Sound->PlaySound(MenuSound);
 }
 
@@ -329,6 +354,11 @@ void TKeltoScreen::WMChar(TMessage &Message) {
   }
   if (S.EnteringAddress) {
     S.AddressKeyPress(Key);
+    return;
+  }
+  // The replay list's question takes Y or N, whatever they are bound to.
+  if (S.ShowingReplays && S.AskingRemove && (Key == 'y' || Key == 'Y' || Key == 'n' || Key == 'N')) {
+    S.AnswerRemove(Key == 'y' || Key == 'Y');
     return;
   }
   const uint32_t KeyCode = VirtualKeyOfCharacter(Key);

@@ -57,7 +57,8 @@ std::string Usage(const char *Argv0) {
          "                                  over from the demo (gamepad: A)\n"
          "  P, Pause                        pause the point and continue it (gamepad: Start)\n"
          "  F12                             save a screenshot (PNG; where: see below)\n"
-         "  F9                              keep the last point's replay (where: see below)\n"
+         "  F9                              keep the last point's replay (where: see below), or\n"
+         "                                  the one selected in the menu's REPLAYS\n"
          "  C                               open the console; Enter runs the line\n"
          "  A/Z, E/D, S/F                   free camera: forward/back, pitch, yaw (once\n"
          "                                  AutoMoveCamera is off)\n"
@@ -90,7 +91,7 @@ std::string Usage(const char *Argv0) {
          ShownOrUnknown(UserDataFolder()) + ");\n"
          "         a damaged one is kept there as <name>-<date>.damaged\n"
          "  Replays/point-*.k3dreplay  the last 50 points played; Kept/Kelto3D-<date>.k3dreplay\n"
-         "         the points kept with F9, both in that folder\n"
+         "         the points kept with F9, both in that folder; the menu's REPLAYS plays them\n"
          "  JoinAddress  the last address joined from the menu, in that folder\n";
 }
 

@@ -1,7 +1,7 @@
 // The game window's side of replays and records: every recorded point is written to the
 // data folder (the last 50 kept), the KeepReplay action keeps the last one under a dated
-// name, and the journal of progress and records lives across rebuilt game systems.
-// Main thread only.
+// name, the menu's REPLAYS lists both folders, and the journal of progress and records
+// lives across rebuilt game systems. Main thread only.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -92,6 +92,7 @@ void TKeltoScreen::AttachJournalAndReplays() {
   }
   GlobalSystem->OfferMatch(true);
   GlobalSystem->AttachJournal(FJournal.get());
+  GlobalSystem->AttachReplays(RecentReplaysFolder(), KeptReplaysFolder());
   GlobalSystem->RecordPoints = true;
   GlobalSystem->OnPointRecorded = [this](TReplay &&Replay) { KeepRecordedPoint(std::move(Replay)); };
 }
@@ -112,6 +113,8 @@ void TKeltoScreen::KeepRecordedPoint(TReplay &&Replay) noexcept {
       return;
     }
     PruneRecentReplays(Folder, RecentReplayCount);
+    // The first file brings the menu's REPLAYS.
+    if (GlobalSystem != nullptr) GlobalSystem->UpdateJournalEntries();
   } catch (const std::exception &E) {
     Report(std::string("Replay not saved: ") + E.what());
   }
@@ -136,6 +139,7 @@ void TKeltoScreen::KeepLastReplay() {
   if (WriteFileAtomically(Path, FLastPoint, Error)) {
     std::fprintf(stderr, "Kelto3D: replay kept as %s\n", Path.c_str());
     GlobalSystem->Messages->AddMessage("Replay kept");  // its name would not fit the line; stderr has it
+    GlobalSystem->UpdateJournalEntries();
   } else {
     GlobalSystem->Messages->AddMessage("Replay not kept: " + Error);
   }

@@ -37,6 +37,7 @@
 #include "platform/Messages.h"
 #include "replay/ReplayFile.h"
 #include "shell/GLScreens.h"
+#include "world/ReplayList.h"
 
 class TKeltoScreen;
 class TExecutor;
@@ -259,7 +260,7 @@ class TKeltoScreen : public TGLScreen {
 extern TKeltoScreen *GlobalScreen;
 
 // Replay files' extension, and the folders of the last points (50 kept) and of the kept ones.
-inline constexpr const char *ReplayExtension = ".k3dreplay";
+inline constexpr const char *ReplayExtension = ReplayFileExtension;
 std::filesystem::path RecentReplaysFolder();
 std::filesystem::path KeptReplaysFolder();
 // Removes the oldest "point-*" replays in Folder beyond the Keep newest.

@@ -17,6 +17,7 @@
 #include "world/OutputMessages.h"
 #include "world/PaddleView.h"
 #include "world/ParticleSystems.h"
+#include "world/ReplayList.h"
 #include "world/Walls.h"
 #include "world/GameJournal.h"
 #include "world/glFont.h"
@@ -50,7 +51,7 @@ TSystem::TSystem(TKeltoCallback *ACallback) : TBasicSystem((GlobalSystem = this,
     MenuShown = true;
     Menu = std::make_unique<TglMenu>();
     FNewGameEntry = &Menu->Root->Add("NEW GAME", [this](TglMenuItem &) { NewGame(); });
-    Menu->Root->Add("CREDITS", [this](TglMenuItem &) { ShowCredits(); });
+    FCreditsEntry = &Menu->Root->Add("CREDITS", [this](TglMenuItem &) { ShowCredits(); });
     Menu->Root->Add("QUIT", [this](TglMenuItem &) { QuitGame(); });
 
     Font = std::make_unique<TglFont>();
@@ -221,6 +222,14 @@ void TSystem::UpdateJournalEntries() {
   } else if (!WantRecords && FRecordsEntry != nullptr) {
     Root.Remove(Find(FRecordsEntry));
     FRecordsEntry = nullptr;
+  }
+  const bool WantReplays = FReplayList != nullptr && FReplayList->AnyFile();
+  if (WantReplays && FReplaysEntry == nullptr) {
+    // Just before "CREDITS" (after "RECORDS").
+    FReplaysEntry = &Root.Insert(Find(FCreditsEntry), "REPLAYS", [this](TglMenuItem &) { ShowReplays(); });
+  } else if (!WantReplays && FReplaysEntry != nullptr) {
+    Root.Remove(Find(FReplaysEntry));
+    FReplaysEntry = nullptr;
   }
   // Offered to a player who has played before; a first start keeps the three entries.
   const bool Played = WantContinue || WantRecords || MatchPlayed;

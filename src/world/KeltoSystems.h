@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ class TSoundSystem;
 class TKeltoOptions;
 class TBindings;
 class TGameJournal;
+class TReplayList;
 
 // What a check prints after a replay and what tests compare frame by frame: the ball, the
 // paddles and the score as a frame's simulation left them, and the whole world's checksum.
@@ -190,15 +192,17 @@ class TSystem : public TBasicSystem, private TWorldEvents {
   bool RecordPoints = false;
   std::function<void(TReplay &&Replay)> OnPointRecorded;
   // Plays Replay from its start: its settings and generator state, then Restart into the
-  // point; the menu and credits go, a recording in progress is dropped. Points played
-  // meanwhile are not recorded and count for no records. The live world and the console's
-  // settings are kept aside and come back when the replay ends.
+  // point; the menu, credits and replay list go. Points played meanwhile are not recorded
+  // and count for no records. The live world, the console's settings, the titles and tint,
+  // a held point and the recording of the point in progress are kept aside and come back
+  // when the replay ends.
   void BeginReplay(const TReplay &Replay);
   // The replay's records up to and including its next frame, which is simulated; false (and
   // nothing done) when no frame is left.
   bool ReplayNextFrame();
   // Real ms for a replay in the window: its frames are played as their recorded lengths,
-  // scaled by PlaybackSpeed, fill the time; at its end the menu returns (EndReplay).
+  // scaled by PlaybackSpeed, fill the time; at its end (the call after the one that played
+  // its last frame, so that the last frame is seen) the menu returns (EndReplay).
   void AdvanceReplay(float DeltaTime);
   // The steered paddles of Input take their velocities (z 0).
   void ApplySteering(const TFrameInput &Input) { World.ApplySteering(Input); }
@@ -231,8 +235,37 @@ class TSystem : public TBasicSystem, private TWorldEvents {
   // Adds or removes the menu entries that depend on the journal.
   void UpdateJournalEntries();
 
-  // Steering and the free camera take input: no point is held, no menu, console or address
-  // line is shown.
+  // "REPLAYS" (ReplayMenu.cpp): the replay files of the last points (RecentFolder) and the
+  // kept ones (KeptFolder), listed newest first over the scene. The menu offers the entry
+  // while either folder holds a replay file; without one it is as it was. Attaching again
+  // replaces the folders; nothing attached (tests, --check) offers nothing.
+  void AttachReplays(const std::filesystem::path &RecentFolder, const std::filesystem::path &KeptFolder);
+  TReplayList *ReplayList() const { return FReplayList.get(); }
+  // The list over the scene, its entries read from the files anew; the menu is hidden.
+  bool ShowingReplays = false;
+  // The list's question "Remove the kept replay ...? Y/N" is asked (Y removes, N or MenuBack
+  // does not).
+  bool AskingRemove = false;
+  int ReplaySelected = 0;  // the selected entry of the list; within it while the list has one
+  int ReplayTop = 0;       // the first entry drawn: the list scrolls to keep the selection in view
+  static constexpr int ReplayRowsShown = 14;
+  void ShowReplays();
+  // Back to the menu (MenuBack); a question asked is answered no instead.
+  void CloseReplays();
+  // Moves the selection by Step entries, wrapping at both ends as the menu does.
+  void SelectReplay(int Step);
+  // Plays the selected replay in the window (BeginReplay); a file that cannot be played stays
+  // in the list and the reader's message is shown, on standard error with the file's name.
+  void PlaySelectedReplay();
+  // Copies the selected replay into the kept folder (the game's KeepReplay over the list).
+  void KeepSelectedReplay();
+  // Asks whether to remove the selected kept replay; a message for one that is not kept.
+  void AskRemoveSelectedReplay();
+  void AnswerRemove(bool Yes);
+  void DrawReplays();
+
+  // Steering and the free camera take input: no point is held, no menu, console, address
+  // line or replay list is shown.
   bool TakesPlayInput() const;
   // Nothing on screen moves: a point is held and no credits roll over it.
   bool Still() const;
@@ -260,6 +293,16 @@ class TSystem : public TBasicSystem, private TWorldEvents {
   // What a replay put aside: the live world and the console's settings, back at its end.
   std::unique_ptr<TWorld> FLiveWorld;
   TWorldSettings FLiveSettings;
+  // The live game's titles, tint, held point and the recording of its point, put aside with it.
+  std::string FLiveMessageText, FLiveSubText;
+  std::array<float, 4> FLiveOverlayColour{};
+  bool FLivePaused = false;
+  std::unique_ptr<TPointRecording> FLiveRecording;
+  std::unique_ptr<TReplayList> FReplayList;  // null until AttachReplays
+  TglMenuItem *FReplaysEntry = nullptr;      // null while the menu has none
+  TglMenuItem *FCreditsEntry = nullptr;
+  // Reads the list's files again, keeping the selection on the file Path where it still is.
+  void RescanReplays(const std::filesystem::path &Path = {});
   TWorldState FLastFrameState;
   TGameJournal *FJournal = nullptr;  // not owned
   TglMenuItem *FNewGameEntry = nullptr;   // the menu's entries, owned by the menu

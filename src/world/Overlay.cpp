@@ -101,6 +101,8 @@ void TSystem::DrawOverlay() {
 
   if (ShowingRecords) {
     DrawRecords();
+  } else if (ShowingReplays && FReplayList != nullptr) {
+    DrawReplays();
   } else if (EnteringAddress) {
     DrawAddressEntry();
   } else if (!MenuShown) {
@@ -156,6 +158,16 @@ void TSystem::DrawOverlay() {
   }
 
   if (MenuShown) Menu->Draw(*Font, F, FadePhase);
+
+  // A replay is marked as one for as long as it plays: the lower right corner, where nothing
+  // else is drawn.
+  if (Replaying()) {
+    glColor4f(1.0f, 0.35f, 0.3f, 0.9f * F);
+    glLoadIdentity();
+    glTranslatef(0.53f, -0.4f, -1);
+    glScalef(0.045f, 0.045f, 1);
+    Font->DrawText("REPLAY", 0, 0, 0, 0, Width, Height);
+  }
 
   // Level and score, two right-aligned lines hanging from the upper right.
   TextColour(F);

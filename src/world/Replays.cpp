@@ -88,11 +88,16 @@ void TSystem::RecordFrame(const TFrameInput &Input) {
 }
 
 void TSystem::BeginReplay(const TReplay &Replay) {
-  FRecording.reset();
   if (FPlayback == nullptr) {
     FLiveWorld = std::make_unique<TWorld>(World);
     FLiveSettings = CurrentSettings();
+    FLiveMessageText = MessageText;
+    FLiveSubText = SubText;
+    FLiveOverlayColour = OverlayColour;
+    FLivePaused = Paused;
+    FLiveRecording = std::move(FRecording);
   }
+  FRecording.reset();
   FPlayback = std::make_unique<TReplayPlayer>(Replay);
   FPlayback->OnSettings = [this](const TWorldSettings &S) { ApplySettings(S); };
   FPlaybackClock = 0;
@@ -100,6 +105,9 @@ void TSystem::BeginReplay(const TReplay &Replay) {
   MenuShown = false;
   ShowingCredits = false;
   ShowingRecords = false;
+  ShowingReplays = false;
+  AskingRemove = false;
+  Paused = false;
   FStartingReplay = true;
   FPlayback->Begin(World);
   FStartingReplay = false;
@@ -125,10 +133,13 @@ void TSystem::AdvanceReplay(float DeltaTime) {
   for (int Played = 0; FPlayback != nullptr && Played < MaxReplayFramesAPicture; ++Played) {
     // The next frame's recorded length decides whether it is due.
     const float Length = FPlayback->NextFrameLength();
-    if (Length < 0 || FReplayOver) {
+    if (FReplayOver || (Length < 0 && Played == 0)) {
       EndReplay();
       return;
     }
+    // The replay's last frame is shown once, however many frames this picture played: the
+    // menu returns with the next one.
+    if (Length < 0) return;
     if (Length > FPlaybackClock) return;
     FPlaybackClock -= Length > 0 ? Length : 0;
     ReplayNextFrame();
@@ -141,11 +152,17 @@ void TSystem::EndReplay() {
   FPlayback.reset();
   FReplayOver = false;
   Paused = false;
-  // The live game as the replay found it: its world and the console's settings.
+  // The live game as the replay found it: its world, the console's settings, what the
+  // overlay showed of it, and the recording of its point, which goes on with it.
   if (FLiveWorld) {
     World = *FLiveWorld;
     FLiveWorld.reset();
     ApplySettings(FLiveSettings);
+    MessageText = FLiveMessageText;
+    SubText = FLiveSubText;
+    OverlayColour = FLiveOverlayColour;
+    Paused = FLivePaused;
+    FRecording = std::move(FLiveRecording);
   }
   if (Particles) Particles->Clear();
   if (Lights) Lights->PlaceLights(World.Paddles[0].FPosition.z, World.Paddles[1].FPosition.z, World.Wall.FRadius);

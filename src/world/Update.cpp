@@ -27,11 +27,11 @@ bool TSystem::TogglePause() {
     return true;
   }
   if (Paused) {
-    if (MenuShown || Executor->Active) return false;
+    if (MenuShown || ShowingReplays || Executor->Active) return false;
     Paused = false;
     return true;
   }
-  if (!PointRunning() || MenuShown || ShowingCredits || Executor->Active) return false;
+  if (!PointRunning() || MenuShown || ShowingCredits || ShowingReplays || Executor->Active) return false;
   Paused = true;
   return true;
 }
@@ -41,7 +41,9 @@ bool TSystem::PauseRunningPoint() {
   return Paused;
 }
 
-bool TSystem::TakesPlayInput() const { return !Paused && !MenuShown && !Executor->Active && !EnteringAddress; }
+bool TSystem::TakesPlayInput() const {
+  return !Paused && !MenuShown && !Executor->Active && !EnteringAddress && !ShowingReplays;
+}
 
 bool TSystem::Still() const { return Paused && !ShowingCredits; }
 

@@ -47,6 +47,11 @@ class InputTest : public ::testing::Test {
     static const std::string Config = fs::temp_directory_path() / "kelto-input-test-config";
     fs::remove_all(Config);
     setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    // An empty data folder for each suite: the points an earlier one recorded would add
+    // REPLAYS to the menu whose entries these tests count.
+    static const std::string Data = fs::temp_directory_path() / "kelto-input-test-data";
+    fs::remove_all(Data);
+    setenv("XDG_DATA_HOME", Data.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The virtual controller's buttons count although the test window may lack the focus.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");

@@ -43,6 +43,11 @@ class KeysTest : public ::testing::Test {
   static void SetUpTestSuite() {
     static std::string Config = std::filesystem::temp_directory_path() / "kelto-keys-test-config";
     setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    // An empty data folder: the points an earlier run recorded would add REPLAYS to the menu
+    // whose entries these tests count.
+    static std::string Data = std::filesystem::temp_directory_path() / "kelto-keys-test-data";
+    std::filesystem::remove_all(Data);
+    setenv("XDG_DATA_HOME", Data.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     {
       TWinKeltoOptions Options;  // a window, not the whole screen

@@ -53,7 +53,9 @@ e2e_wait_window
 e2e_wait_state 'replay == 1 && menu == 0' "the replay playing"
 e2e_import "$window" "$work/replay.png" || fail "no screenshot of the replay"
 e2e_wait_state 'replay == 0 && menu == 1' "the menu back at the replay's end"
-keys Up Return
+keys Up
+e2e_wait_state 'entry == "QUIT"' "QUIT selected"
+keys Return
 e2e_wait_exit "the replay's end and QUIT"
 [ "$(cat "$data/Progress")" = "$progress" ] || fail "the replay changed the progress"
 

@@ -3,7 +3,10 @@
 // with console changes in the middle of the point and at a high level, whatever state the
 // world was left in before the replay starts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,13 +19,18 @@
 #include "Hands.h"
 #include "sim/NewGeometry.h"
 #include "replay/ReplayFile.h"
+#include "platform/DataStore.h"
 #include "replay/ReplayPlayer.h"
 #include "sound/SoundSystem.h"
 #include "world/GameJournal.h"
 #include "world/KeltoExecutor.h"
 #include "world/glMenu.h"
 #include "world/KeltoSystems.h"
+#include "world/OutputMessages.h"
 #include "world/ParticleSystems.h"
+#include "world/ReplayList.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -352,4 +360,197 @@ TEST_F(ReplayTest, WatchingAReplayLeavesTheLiveGameAsItWas) {
   EXPECT_TRUE(S.CurrentSettings().SameAs(LiveSettings));
   EXPECT_TRUE(S.MenuShown);
   S.SetLevel(1);
+}
+
+// "REPLAYS" in the menu: absent without a replay file (the menu exactly as before), present
+// once there is one, just before "CREDITS"; its list plays a good replay, keeps a damaged one
+// in the list with a message, scrolls and wraps, and returns to the menu.
+TEST_F(ReplayTest, TheMenuListsTheReplayFilesAndPlaysTheChosenOne) {
+  TSystem &S = *System;
+  using TList = std::vector<std::string>;
+  const fs::path Folder = fs::temp_directory_path() / ("kelto-replay-menu-" + std::to_string(::getpid()));
+  fs::remove_all(Folder);
+  const fs::path Recent = Folder / "Replays", Kept = Folder / "Kept";
+  const TList Three = {"NEW GAME", "CREDITS", "QUIT"};
+  S.Menu->Root->ItemIndex = 0;
+  S.AttachReplays(Recent, Kept);
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), Three) << "no folder yet";
+  fs::create_directories(Recent);
+  fs::create_directories(Kept);
+  S.UpdateJournalEntries();
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), Three) << "empty folders";
+
+  std::vector<TWorldState> States;
+  const TReplay Point = PlayPoint(S, {"for the list", 2, TPlayer::Chase, 7, {}}, States);
+  std::vector<uint8_t> Bytes = EncodeReplay(Point);
+  std::string Error;
+  ASSERT_TRUE(WriteFileAtomically(Recent / "point-new.k3dreplay", Bytes, Error)) << Error;
+  S.UpdateJournalEntries();
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), (TList{"NEW GAME", "REPLAYS", "CREDITS", "QUIT"}));
+  EXPECT_EQ(S.Menu->Root->ItemIndex, 0) << "the selection stays on NEW GAME";
+  TGameJournal Journal;
+  Journal.GameStarted(1);
+  S.AttachJournal(&Journal);
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), (TList{"NEW GAME", "RECORDS", "REPLAYS", "CREDITS", "QUIT"}));
+
+  // Twenty older ones, two of them damaged: the list scrolls and wraps.
+  for (int i = 0; i < 20; ++i) {
+    TReplay Older = Point;
+    Older.RecordedAt = Point.RecordedAt - 60 * static_cast<uint64_t>(i + 1);
+    std::vector<uint8_t> File = EncodeReplay(Older);
+    if (i == 0 || i == 19) File.resize(File.size() - 3);
+    ASSERT_TRUE(WriteFileAtomically(Recent / ("point-" + std::to_string(i) + ".k3dreplay"), File, Error));
+  }
+  // Damaged ones go by the time they were written.
+  const auto WrittenAt = [&](int64_t Before) {
+    return fs::file_time_type::clock::from_sys(
+        std::chrono::sys_seconds(std::chrono::seconds(static_cast<int64_t>(Point.RecordedAt) - Before)));
+  };
+  fs::last_write_time(Recent / "point-0.k3dreplay", WrittenAt(90));
+  fs::last_write_time(Recent / "point-19.k3dreplay", WrittenAt(100000));
+  S.MenuShown = true;
+  S.Menu->Root->ItemIndex = 2;
+  S.Menu->ChooseSelected();
+  ASSERT_TRUE(S.ShowingReplays);
+  EXPECT_FALSE(S.MenuShown);
+  EXPECT_FALSE(S.TakesPlayInput()) << "the cursor keys move the selection, not the paddle";
+  ASSERT_EQ(S.ReplayList()->Entries().size(), 21u);
+  EXPECT_EQ(S.ReplayList()->Entries()[0].Path.filename(), "point-new.k3dreplay");
+  EXPECT_EQ(S.ReplaySelected, 0);
+  S.Render();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  S.SelectReplay(-1);
+  EXPECT_EQ(S.ReplaySelected, 20) << "up from the first wraps to the last";
+  EXPECT_EQ(S.ReplayTop, 21 - TSystem::ReplayRowsShown) << "scrolled to show it";
+  S.SelectReplay(1);
+  EXPECT_EQ(S.ReplaySelected, 0);
+  EXPECT_EQ(S.ReplayTop, 0);
+
+  // A damaged one (the second newest: written 90 s before the newest was recorded) stays.
+  S.SelectReplay(1);
+  const TReplayEntry Damaged = S.ReplayList()->Entries()[1];
+  ASSERT_TRUE(Damaged.Damaged);
+  EXPECT_EQ(Damaged.Path.filename(), "point-0.k3dreplay");
+  const int Messages = S.Messages->MessageCount();
+  S.Render();
+  S.PlaySelectedReplay();
+  EXPECT_FALSE(S.Replaying());
+  EXPECT_TRUE(S.ShowingReplays);
+  EXPECT_EQ(S.Messages->MessageCount(), Messages + 1);
+
+  // The newest plays in the window; MenuBack (EndReplay) brings the menu back, not the list.
+  S.SelectReplay(-1);
+  S.PlaySelectedReplay();
+  ASSERT_TRUE(S.Replaying());
+  EXPECT_FALSE(S.ShowingReplays);
+  EXPECT_EQ(S.World.Level, Point.Settings.Level);
+  S.Render();  // with its mark
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  S.EndReplay();
+  EXPECT_TRUE(S.MenuShown);
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true)[static_cast<size_t>(S.Menu->Root->ItemIndex)], "REPLAYS");
+
+  // Back from the list; with every file gone the menu is as before.
+  S.MenuShown = true;
+  S.Menu->ChooseSelected();
+  ASSERT_TRUE(S.ShowingReplays);
+  fs::remove_all(Folder);
+  S.CloseReplays();
+  EXPECT_FALSE(S.ShowingReplays);
+  EXPECT_TRUE(S.MenuShown);
+  S.AttachJournal(nullptr);
+  EXPECT_EQ(MenuCaptions(*S.Menu->Root, true), Three);
+  S.AttachReplays("", "");
+  S.SetLevel(1);
+  S.World.Wins = S.World.Losses = 0;
+  S.Restart(true);
+}
+
+// After a replay the live game is back as it stood: its titles, tint and held point, and the
+// point it was recording goes on being recorded, so that its replay still comes out as played.
+TEST_F(ReplayTest, AReplayGivesBackTheLiveTitlesTintHeldPointAndRecording) {
+  TSystem &S = *System;
+  std::vector<TWorldState> States;
+  const TReplay Watched = PlayPoint(S, {"watched", 5, TPlayer::Corner, 19, {}}, States);
+  ASSERT_GT(Watched.FrameCount, 0u);
+  struct TCase {
+    const char *Name;
+    bool Running;  // a point of the player's runs (held), recorded; else the demo after a lost one
+  };
+  for (const TCase &Case : {TCase{"the demo after a lost point", false}, TCase{"a held point being recorded", true}}) {
+    SCOPED_TRACE(Case.Name);
+    std::optional<TReplay> Recorded;
+    S.RecordPoints = true;
+    S.OnPointRecorded = [&](TReplay &&Replay) { Recorded = std::move(Replay); };
+    S.SetLevel(3);
+    S.World.Wins = 2;
+    S.World.Losses = 1;
+    S.MenuShown = false;
+    S.Restart(false);
+    int Frames = 0;
+    for (; Frames < 40; ++Frames) S.Advance(16);
+    if (!Case.Running) {
+      S.RoundLost();
+      S.Restart(true);
+      Recorded.reset();
+    } else {
+      ASSERT_TRUE(S.TogglePause());
+    }
+    S.MenuShown = true;
+    const std::string Title = S.MessageText, Sub = S.SubText;
+    const std::array<float, 4> Tint = S.OverlayColour;
+    const bool Paused = S.Paused;
+    const uint64_t Live = S.World.Checksum();
+
+    S.BeginReplay(Watched);
+    for (int Frame = 0; Frame < 100000 && S.Replaying(); ++Frame) S.Advance(16);
+    ASSERT_FALSE(S.Replaying());
+    EXPECT_EQ(S.MessageText, Title);
+    EXPECT_EQ(S.SubText, Sub);
+    EXPECT_EQ(S.OverlayColour, Tint);
+    EXPECT_EQ(S.Paused, Paused);
+    EXPECT_EQ(S.World.Checksum(), Live);
+    EXPECT_EQ(S.World.Level, 3);
+    EXPECT_EQ(S.World.Wins, 2);
+    EXPECT_EQ(S.World.Losses, Case.Running ? 1 : 2);
+    EXPECT_TRUE(S.MenuShown);
+    if (!Case.Running) continue;
+
+    // The held point played on to its end: one replay of every frame, before and after.
+    S.MenuShown = false;
+    ASSERT_TRUE(S.TogglePause());
+    for (; Frames < 20000 && S.World.RoundState == 0; ++Frames) S.Advance(16);
+    S.Restart(true);
+    ASSERT_TRUE(Recorded.has_value());
+    EXPECT_EQ(Recorded->FrameCount, static_cast<uint32_t>(Frames));
+    EXPECT_EQ(Recorded->Settings.Level, 3);
+    EXPECT_TRUE(ChecksAlone(*Recorded));
+  }
+  S.RecordPoints = false;
+  S.OnPointRecorded = nullptr;
+  S.SetLevel(1);
+  S.World.Wins = S.World.Losses = 0;
+  S.Restart(true);
+}
+
+// However many frames one picture plays, the replay's last frame is drawn once before the
+// menu returns: a slow machine still shows how the point ended.
+TEST_F(ReplayTest, AReplaysLastFrameIsShownBeforeTheMenuReturns) {
+  TSystem &S = *System;
+  std::vector<TWorldState> States;
+  const TReplay Replay = PlayPoint(S, {"one picture", 1, TPlayer::Corner, 23, {}}, States);
+  ASSERT_FALSE(States.empty());
+  ASSERT_LT(Replay.FrameCount, 1000u) << "one picture plays at most 1000 frames";
+  S.BeginReplay(Replay);
+  S.Advance(1e6f);  // the whole replay is due
+  ASSERT_TRUE(S.Replaying());
+  EXPECT_TRUE(S.LastFrameState().SameAs(States.back()));
+  EXPECT_NE(S.World.RoundState, 0) << "the point is decided in the last picture";
+  EXPECT_FALSE(S.MenuShown);
+  S.Advance(16);
+  EXPECT_FALSE(S.Replaying());
+  EXPECT_TRUE(S.MenuShown);
+  S.SetLevel(1);
+  S.World.Wins = S.World.Losses = 0;
+  S.Restart(true);
 }
