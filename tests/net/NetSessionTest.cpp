@@ -209,7 +209,7 @@ TEST(NetSession, AServeWhileTheDemoPlaysStartsTheNextPoint) {
   ASSERT_TRUE(Sim.PointOver()) << "a point of the match runs without a serve";
   Sim.Step(Served);
   EXPECT_FALSE(Sim.PointOver());
-  EXPECT_FALSE(Sim.System().World.DemoMode);
+  EXPECT_FALSE(Sim.Lockstep().Confirmed().DemoMode);
   // And the steering counts again.
   const float Before = Sim.PaddlePosition(0).x;
   for (int Tick = 0; Tick < 20; ++Tick) Sim.Step({TTickInput{NetSteeringBound, 0, 0}, TTickInput{}});
