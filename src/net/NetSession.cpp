@@ -543,14 +543,14 @@ int TNetSession::Advance(uint32_t NowMs, float ElapsedMs, const TTickInput &Loca
   Confirm(Sim);
   if (FPhase != TNetPhase::Playing) return 0;
   // Keeping pace: we lead by half the difference of how far each side is ahead of the
-  // other's inputs (the one-way time is in both); while we lead by more than a tick this
+  // other's inputs (the one-way time is in both); while we lead by more than two ticks this
   // frame's time counts half, so the other side catches up without waiting.
   const uint32_t LocalEnd = FLocalBase + static_cast<uint32_t>(FLocal.size());
   const uint32_t RemoteEnd = FRemoteBase + static_cast<uint32_t>(FRemote.size());
   FLead = (static_cast<int>(LocalEnd - RemoteEnd) - FPeerAhead) / 2;
   if (std::isfinite(ElapsedMs) && ElapsedMs > 0) {
     float Time = ElapsedMs;
-    if (FLead > 1) {
+    if (FLead > 2) {
       Time *= 0.5f;
       ++FCounters.SlowedFrames;
     }

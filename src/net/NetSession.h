@@ -18,7 +18,7 @@
 // NetRollbackTicks ahead of the other side's inputs; beyond that the game waits (a stall)
 // as in lockstep, and real time lost in a long stall is not made up. Each side estimates
 // how far it runs ahead of the other (from the input packets: how far each is ahead of the
-// other's inputs it holds) and slows down while it leads by more than a tick, so neither
+// other's inputs it holds) and slows down while it leads by more than two ticks, so neither
 // side keeps waiting at the window's edge.
 //
 // Every NetTicksPerChecksum confirmed ticks (one second of game time) each side sends a
@@ -128,7 +128,7 @@ struct TNetCounters {
   uint64_t TurnedAway = 0;   // callers refused or dropped while the host had its player
   uint64_t CallersDropped = 0;  // callers let go before a match: late, silent, bad, or too many
   uint64_t StallTicks = 0;   // ticks that waited at least once for the other side's input
-  uint64_t SlowedFrames = 0; // frames that ran at half pace because this side led
+  uint64_t SlowedFrames = 0; // frames that ran at half pace because this side led by more than two ticks
   uint64_t PredictedTicks = 0;  // present ticks first stepped with the other side's input predicted
   uint64_t Rollbacks = 0;       // corrections: the present restored and simulated again
   uint64_t ResimulatedTicks = 0;

@@ -58,6 +58,13 @@ class TSystemSimulation : public TLockstepSimulation {
     if (KeepTickSums) {
       ConfirmedSums.push_back(W.Checksum());
       ConfirmedInputs.push_back(Inputs);
+      // The present at this tick, as it was last stepped, against the confirmed world.
+      if (PresentSums.size() > Ticks && PresentSums[Ticks] == ConfirmedSums.back()) {
+        ++AgreedTicks;
+      } else {
+        ++DisagreedTicks;
+        FMustCorrect = true;
+      }
     }
     // A point of the match over: 2 the near player's (the host's), 1 the far player's.
     if (Running && W.RoundState == 2) ++Score[0];
@@ -75,6 +82,8 @@ class TSystemSimulation : public TLockstepSimulation {
   }
   void StepPresent(const std::array<TTickInput, 2> &Inputs, bool Again) override {
     TInstalled In(*this);
+    if (FMustCorrect) ++Uncorrected;
+    FMustCorrect = false;
     FWorld.StepPresent(Inputs, Again);
     if (!Again) ++PresentTicks;
     ++FPresentTick;
@@ -83,6 +92,7 @@ class TSystemSimulation : public TLockstepSimulation {
   void RestorePresent() override {
     TInstalled In(*this);
     FWorld.RestorePresent();
+    FMustCorrect = false;
     FPresentTick = Ticks;
     KeepPresentSum();
     ++Restores;
@@ -114,8 +124,12 @@ class TSystemSimulation : public TLockstepSimulation {
   }
 
   // With KeepTickSums, the checksum of every confirmed tick's world, and of the present's at
-  // each tick as it was last stepped (or restored): [0] is the world after tick 0.
+  // each tick as it was last stepped (or restored): [0] is the world after tick 0. A tick
+  // confirmed unlike the present's must be corrected (RestorePresent) before the present
+  // steps on: AgreedTicks and DisagreedTicks count the confirmed ticks that were like and
+  // unlike the present's, Uncorrected the present's steps on from a wrong world.
   bool KeepTickSums = false;
+  uint32_t AgreedTicks = 0, DisagreedTicks = 0, Uncorrected = 0;
   std::vector<uint64_t> ConfirmedSums, PresentSums;
   std::vector<std::array<TTickInput, 2>> ConfirmedInputs;
   uint32_t Sounds = 0;        // sounds the game system played
@@ -157,6 +171,7 @@ class TSystemSimulation : public TLockstepSimulation {
     PresentSums[FPresentTick - 1] = FSystem->World.Checksum();
   }
   uint32_t FPresentTick = 0;  // the present's ticks stepped
+  bool FMustCorrect = false;
   TWorldLockstep FWorld;  // the game's own stepping, of whichever system is installed
   TKeltoCallback FCallback;
   std::unique_ptr<TSystem> FSystem;

@@ -70,7 +70,7 @@ struct TWorldsSetUp {
 
 // A whole match on the wire, both sides' frames 10 ms of the test's clock apart.
 struct TWiredMatch : TWorldsSetUp {
-  explicit TWiredMatch(uint32_t Latency) {
+  TWiredMatch(uint32_t Latency, int Delay) {
     auto HostEnd = std::make_unique<TWireEnd>(), JoinEnd = std::make_unique<TWireEnd>();
     HostEnd->Other = JoinEnd.get();
     JoinEnd->Other = HostEnd.get();
@@ -83,6 +83,7 @@ struct TWiredMatch : TWorldsSetUp {
     Setup.Version = "1.0.1";
     Setup.Level = 2;
     Setup.Seed = 4242;
+    Setup.Delay = Delay;
     Host = std::make_unique<TNetSession>(TNetRole::Host, std::move(HostEnd), Setup, Now);
     Join = std::make_unique<TNetSession>(TNetRole::Join, std::move(JoinEnd), Setup, Now);
     HostSim.KeepTickSums = true;
@@ -125,16 +126,18 @@ TEST(Rollback, ALateInputCorrectsTheShownWorldToTheOneItWouldHaveBeenOnTime) {
   struct TCase {
     uint32_t Latency;               // frames each way
     uint32_t HoldFrom, HoldFrames;  // host frames
+    int Delay;                      // the host's input delay, 0: from the round trip
   };
-  for (const TCase Case : {TCase{0, 150, 3}, TCase{3, 300, 9}, TCase{5, 420, 14}, TCase{2, 600, 40}}) {
+  for (const TCase Case : {TCase{0, 150, 3, 0}, TCase{3, 300, 9, 0}, TCase{5, 420, 14, 0}, TCase{2, 600, 40, 0},
+                           TCase{8, 300, 12, NetRollbackTicks + 2}}) {
     SCOPED_TRACE(testing::Message() << Case.Latency << " frames each way, held from frame " << Case.HoldFrom << " for "
-                                    << Case.HoldFrames);
-    TWiredMatch M(Case.Latency);
+                                    << Case.HoldFrames << ", delay " << Case.Delay);
+    TWiredMatch M(Case.Latency, Case.Delay);
     for (int Frame = 0; Frame < 2000 && (M.Host->Phase() != TNetPhase::Playing || M.Join->Phase() != TNetPhase::Playing);
          ++Frame)
       M.Frame();
     ASSERT_EQ(M.Host->Phase(), TNetPhase::Playing);
-    ASSERT_EQ(M.Host->LocalDelay(), 0) << "no round trip: a key acts at once";
+    ASSERT_EQ(M.Host->LocalDelay(), LocalDelayFor(Case.Delay > 0 ? Case.Delay : InputDelayForRoundTrip(0)));
     for (uint32_t Frame = 0; Frame < 900; ++Frame) {
       if (Frame == Case.HoldFrom) M.ToHost->Holding = true;
       if (Frame == Case.HoldFrom + Case.HoldFrames) M.ToHost->LetGo();
@@ -145,7 +148,7 @@ TEST(Rollback, ALateInputCorrectsTheShownWorldToTheOneItWouldHaveBeenOnTime) {
     EXPECT_GE(C.Rollbacks, 1u);
     // What is still on its way when the held inputs come is simulated again.
     if (Case.Latency > 0) {
-      EXPECT_GE(C.MostResimulated, Case.Latency);
+      EXPECT_GE(C.MostResimulated, Case.Latency - static_cast<uint32_t>(M.Host->LocalDelay()));
     }
     EXPECT_LE(C.MostResimulated, uint32_t{NetRollbackTicks});
     // A hold longer than the window makes the host wait as lockstep does.
@@ -161,11 +164,14 @@ TEST(Rollback, ALateInputCorrectsTheShownWorldToTheOneItWouldHaveBeenOnTime) {
     const std::vector<uint64_t> Sums = OnTime(M.HostSim, Inputs);
     ASSERT_EQ(Sums.size(), Played.size());
     EXPECT_EQ(Sums, Played) << "the confirmed world is the on-time world";
-    // The shown world, tick by tick as last simulated: the on-time world wherever confirmed.
+    // The shown world was wrong while the inputs were late, and each time corrected to the
+    // confirmed (on-time) world before it went on.
+    EXPECT_GT(M.HostSim.DisagreedTicks, 0u);
+    EXPECT_EQ(M.HostSim.Uncorrected, 0u) << "the shown world went on from a wrong one";
+    // After the last correction it is the world the on-time inputs make: every tick since
+    // then was confirmed as it was shown.
     ASSERT_GE(M.HostSim.PresentSums.size(), Played.size());
-    size_t Differ = 0;
-    for (size_t i = 0; i < Played.size(); ++i) Differ += M.HostSim.PresentSums[i] != Sums[i];
-    EXPECT_EQ(Differ, 0u) << "ticks of the shown world not corrected to the on-time world";
+    EXPECT_EQ(M.HostSim.PresentSums[Played.size() - 1], Sums.back());
   }
 }
 
