@@ -100,6 +100,7 @@ void TWorldLockstep::StepPresent(const std::array<TTickInput, 2> &Inputs, bool A
 void TWorldLockstep::RestorePresent() {
   TSystem &S = *GlobalSystem;
   for (size_t i = 0; i < 2; ++i) FBefore[i] = Vec3Add(S.World.Paddles[i].FPosition, S.PaddleShownOffset[i]);
+  FBeforePointFrames = S.World.PointFrames;
   S.World = FConfirmed;  // keeps the system as the present's receiver of events
   // The title the confirmed world shows.
   if (FTitle) {
@@ -113,6 +114,12 @@ void TWorldLockstep::RestorePresent() {
 
 void TWorldLockstep::PresentCorrected() {
   TSystem &S = *GlobalSystem;
+  // A correction that started or ended a point (a serve that came, one that was predicted)
+  // puts the paddles where a new point puts them: that is no glide.
+  if (S.World.PointFrames != FBeforePointFrames) {
+    S.PaddleShownOffset = {};
+    return;
+  }
   for (size_t i = 0; i < 2; ++i) S.PaddleShownOffset[i] = Vec3Sub(FBefore[i], S.World.Paddles[i].FPosition);
 }
 

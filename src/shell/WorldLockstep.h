@@ -10,7 +10,8 @@
 // forward quietly: a tick stepped again plays no sound and throws no sparks a second time
 // (what a first step heard stays heard), while the titles follow the corrected world. The
 // paddles' drawn places glide to their corrected ones (TSystem::PaddleShownOffset) over a few
-// ticks instead of jumping.
+// ticks instead of jumping (unless the correction started or ended a point, which puts the
+// paddles where a point starts).
 //
 // The game system is GlobalSystem at every call, so whoever installs another system (a
 // rebuilt window, a test with two worlds) steps that one. Main thread only.
@@ -88,4 +89,5 @@ class TWorldLockstep : public TLockstepSimulation {
   std::unique_ptr<TRecording> FRecording;
   std::optional<TPointDecided> FTitle;  // the confirmed world's decided point, until the next begins
   std::array<TVector3, 2> FBefore{};   // the paddles as shown before a correction
+  int64_t FBeforePointFrames = 0;      // and the frames of the point shown then
 };
