@@ -5,8 +5,8 @@
 // end) says hello with its protocol and game version. The host refuses another version,
 // measures the round trip with a few pings, sizes the input delay from it and sends the
 // welcome: level, the shared generator's seed and the delay. From then on each side
-// schedules its player's steering LocalDelay ticks ahead (none up to a round trip of about
-// 260 ms) and sends every input the other side has not acknowledged yet, several ticks a
+// schedules its player's steering LocalDelay ticks ahead (none up to a round trip of
+// 280 ms) and sends every input the other side has not acknowledged yet, several ticks a
 // packet, so a lost packet is healed by the next. The first LocalDelay ticks have no
 // steering on either side.
 //
@@ -65,11 +65,12 @@ inline constexpr uint32_t NetHandshakeMs = 3500;
 inline constexpr size_t NetMaxCallers = NetHostSlots - 1;
 // Bounds of the input delay, ticks.
 inline constexpr int NetMinDelay = 2, NetMaxDelay = 25;
-// Ticks the present may run ahead of the other side's inputs, predicting them: 150 ms of
-// game time, the one-way time of a 260 ms round trip with the lockstep delay's two ticks
-// for the pace of sending and frames. Within it a key acts at once; the cost is at most
-// this many ticks simulated again in a frame.
-inline constexpr int NetRollbackTicks = 15;
+// Ticks the present may run ahead of the other side's inputs, predicting them: 160 ms of
+// game time, the one-way time of a 280 ms round trip with the lockstep delay's two ticks
+// for the pace of sending and frames (a link of 250 ms measures up to about 270 with the
+// frames' pace in it). Within it a key acts at once; the cost is at most this many ticks
+// simulated again in a frame.
+inline constexpr int NetRollbackTicks = 16;
 
 // The input delay, in ticks, for the longest round trip measured (ms): the steering must
 // reach the other side before it steps that tick, half a round trip away, with two ticks

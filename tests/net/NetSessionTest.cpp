@@ -154,8 +154,8 @@ void PlayThroughAPoorNetwork(double DefaultMinutes) {
               static_cast<unsigned long long>(H.SlowedFrames), static_cast<unsigned long long>(J.SlowedFrames));
   EXPECT_EQ(S.Host->Session->LocalDelay(), LocalDelayFor(S.Host->Session->Delay()));
   EXPECT_EQ(S.Join->Session->LocalDelay(), S.Host->Session->LocalDelay());
-  if (H.DelayRoundTripMs <= 260) {
-    EXPECT_EQ(S.Host->Session->LocalDelay(), 0) << "a key acts at once up to a round trip of 260 ms";
+  if (H.DelayRoundTripMs <= 280) {
+    EXPECT_EQ(S.Host->Session->LocalDelay(), 0) << "a key acts at once up to a round trip of 280 ms";
   }
   for (const TNetCounters *C : {&H, &J}) EXPECT_LE(C->MostResimulated, uint32_t{NetRollbackTicks});
 
