@@ -37,6 +37,8 @@ int InputDelayForRoundTrip(uint32_t RoundTripMs) {
   return std::clamp(Ticks, NetMinDelay, NetMaxDelay);
 }
 
+int LocalDelayFor(int Delay) { return std::max(0, Delay - NetRollbackTicks); }
+
 std::string NetTextOtherVersion(const std::string &Version, uint16_t Protocol) {
   std::string Text = "The other player runs version " + Version;
   if (Protocol != NetProtocolVersion) Text += " (network protocol " + std::to_string(Protocol) + ")";
@@ -377,12 +379,15 @@ void TNetSession::HandleWelcome(const TNetWelcome &Welcome, uint32_t NowMs) {
 
 void TNetSession::StartPlaying(uint32_t NowMs) {
   FPhase = TNetPhase::Playing;
-  // The first Delay ticks carry no steering on either side.
-  FLocal.assign(static_cast<size_t>(FDelay), TTickInput{});
-  FRemote.assign(static_cast<size_t>(FDelay), TTickInput{});
+  FLocalDelay = LocalDelayFor(FDelay);
+  // The first LocalDelay ticks carry no steering on either side.
+  FLocal.assign(static_cast<size_t>(FLocalDelay), TTickInput{});
+  FRemote.assign(static_cast<size_t>(FLocalDelay), TTickInput{});
   FLocalBase = FRemoteBase = 0;
-  FPeerHas = static_cast<uint32_t>(FDelay);
-  FTick = 0;
+  FPeerHas = static_cast<uint32_t>(FLocalDelay);
+  FLastRemote = TTickInput{};
+  FUsed.clear();
+  FTick = FConfirmed = 0;
   FBudget = 0;
   FLastPing = NowMs;
   FLastInputSent = NowMs;
@@ -392,10 +397,12 @@ void TNetSession::HandleInput(const TNetInput &Input) {
   const uint32_t LocalEnd = FLocalBase + static_cast<uint32_t>(FLocal.size());
   const uint32_t RemoteEnd = FRemoteBase + static_cast<uint32_t>(FRemote.size());
   const auto Count = static_cast<uint32_t>(Input.Inputs.size());
-  // The sender starts at what it believes we hold, never beyond it; its tick is at most a
-  // delay and one ahead of ours (it waits for our inputs), its inputs another delay and one
-  // beyond that; it acknowledges only what we sent.
-  const uint64_t Last = uint64_t{Input.FirstTick} + Count, Furthest = uint64_t{FTick} + 2 * static_cast<uint64_t>(FDelay) + 2;
+  // The sender starts at what it believes we hold, never beyond it; its present is at most
+  // the rollback window beyond the inputs of ours it holds (it waits there), which are at
+  // most a local delay ahead of our present, its inputs another local delay and one beyond
+  // that; it acknowledges only what we sent.
+  const uint64_t Last = uint64_t{Input.FirstTick} + Count,
+                 Furthest = uint64_t{FTick} + 2 * static_cast<uint64_t>(FLocalDelay) + NetRollbackTicks + 2;
   const bool Window = Input.FirstTick <= RemoteEnd && Last <= Furthest;
   if (!Window || Input.Received > LocalEnd) {
     Bad();
@@ -403,7 +410,7 @@ void TNetSession::HandleInput(const TNetInput &Input) {
   }
   for (uint32_t i = 0; i < Count; ++i) {
     const uint32_t Tick = Input.FirstTick + i;
-    if (Tick < FRemoteBase) continue;  // stepped already
+    if (Tick < FRemoteBase) continue;  // confirmed already
     const TTickInput &In = Input.Inputs[i];
     if (Tick < FRemoteBase + FRemote.size()) {
       // Sent once, never changed: a different repeat is a broken or hostile peer.
@@ -413,11 +420,16 @@ void TNetSession::HandleInput(const TNetInput &Input) {
       }
     } else {
       FRemote.push_back(In);
+      // The prediction: the steering held on, but no serve (a serve is asked for once).
+      FLastRemote = TTickInput{In.X, In.Y, 0};
     }
   }
   if (Input.Received > FPeerHas) FPeerHas = Input.Received;
+  // How far the sender was ahead of our inputs when it sent this (the newest one tells).
+  if (Last >= FRemoteBase + FRemote.size())
+    FPeerAhead = static_cast<int>(static_cast<int64_t>(Last) - static_cast<int64_t>(Input.Received));
   // What both sides are done with.
-  while (FLocalBase < std::min(FPeerHas, FTick) && !FLocal.empty()) {
+  while (FLocalBase < std::min(FPeerHas, FConfirmed) && !FLocal.empty()) {
     FLocal.pop_front();
     ++FLocalBase;
   }
@@ -438,11 +450,11 @@ void TNetSession::SendInputs(uint32_t NowMs) {
 }
 
 void TNetSession::HandleChecksum(const TNetChecksum &Checksum) {
-  // The sender is at most a delay and one tick ahead of us; a tick we compared already
-  // comes only once.
+  // The sender confirms only ticks it holds our inputs for, at most a local delay and one
+  // beyond our present; a tick we compared already comes only once.
   const bool Valid = Checksum.Tick > 0 && Checksum.Tick % NetTicksPerChecksum == 0 &&
-                     uint64_t{Checksum.Tick} <= uint64_t{FTick} + static_cast<uint64_t>(FDelay) + 1 && FTheirs.count(Checksum.Tick) == 0 &&
-                     (FMine.count(Checksum.Tick) > 0 || Checksum.Tick > FTick);
+                     uint64_t{Checksum.Tick} <= uint64_t{FTick} + static_cast<uint64_t>(FLocalDelay) + 1 &&
+                     FTheirs.count(Checksum.Tick) == 0 && (FMine.count(Checksum.Tick) > 0 || Checksum.Tick > FLastMine);
   if (!Valid) {
     Bad();
     return;
@@ -465,10 +477,60 @@ void TNetSession::CompareChecksums() {
     FMine.erase(Mine);
     FTheirs.erase(Theirs);
   }
-  if (!FMine.empty() && FTick > FMine.begin()->first + ChecksumOverdueTicks) {
+  if (!FMine.empty() && FConfirmed > FMine.begin()->first + ChecksumOverdueTicks) {
     Send(TNetBye{TNetByeReason::PoorConnection}, TNetDelivery::Reliable);
     End(NetTextPoorConnection);
   }
+}
+
+TTickInput TNetSession::RemoteFor(uint32_t Tick) const {
+  return Tick < FRemoteBase + FRemote.size() ? FRemote[Tick - FRemoteBase] : FLastRemote;
+}
+
+std::array<TTickInput, 2> TNetSession::Pair(const TTickInput &Mine, const TTickInput &Theirs) const {
+  std::array<TTickInput, 2> Inputs;
+  Inputs[LocalPaddle()] = Mine;
+  Inputs[1 - LocalPaddle()] = Theirs;
+  return Inputs;
+}
+
+void TNetSession::Confirm(TLockstepSimulation &Sim) {
+  // Every tick of the present whose inputs are both known now; a prediction that differs
+  // from what came means the present must be corrected.
+  bool Wrong = false;
+  while (FConfirmed < FTick && !FRemote.empty() && FPhase == TNetPhase::Playing) {
+    const TTickInput Theirs = FRemote.front();
+    if (!(FUsed.front() == Theirs)) Wrong = true;
+    Sim.Step(Pair(FLocal[FConfirmed - FLocalBase], Theirs));
+    FUsed.pop_front();
+    FRemote.pop_front();
+    ++FRemoteBase;
+    ++FConfirmed;
+    while (FLocalBase < std::min(FPeerHas, FConfirmed) && !FLocal.empty()) {
+      FLocal.pop_front();
+      ++FLocalBase;
+    }
+    if (FConfirmed % NetTicksPerChecksum == 0) {
+      const uint64_t Sum = Sim.Checksum();
+      FMine[FConfirmed] = Sum;
+      FLastMine = FConfirmed;
+      Send(TNetChecksum{FConfirmed, Sum}, TNetDelivery::Reliable);
+      CompareChecksums();
+    }
+  }
+  if (!Wrong || FPhase != TNetPhase::Playing) return;
+  // Back to the confirmed world, and forward again with what is known now.
+  Sim.RestorePresent();
+  for (uint32_t Tick = FConfirmed; Tick < FTick; ++Tick) {
+    const TTickInput Theirs = RemoteFor(Tick);
+    FUsed[Tick - FConfirmed] = Theirs;
+    Sim.StepPresent(Pair(FLocal[Tick - FLocalBase], Theirs), true);
+  }
+  Sim.PresentCorrected();
+  const uint32_t Again = FTick - FConfirmed;
+  ++FCounters.Rollbacks;
+  FCounters.ResimulatedTicks += Again;
+  FCounters.MostResimulated = std::max(FCounters.MostResimulated, Again);
 }
 
 int TNetSession::Advance(uint32_t NowMs, float ElapsedMs, const TTickInput &Local, TLockstepSimulation &Sim) {
@@ -478,41 +540,47 @@ int TNetSession::Advance(uint32_t NowMs, float ElapsedMs, const TTickInput &Loca
     Sim.Begin(FLevel, FSeed);
     FBegun = true;
   }
-  if (std::isfinite(ElapsedMs) && ElapsedMs > 0) FBudget = std::min(FBudget + ElapsedMs, MaxBudgetMs + NetTickMs);
+  Confirm(Sim);
+  if (FPhase != TNetPhase::Playing) return 0;
+  // Keeping pace: we lead by half the difference of how far each side is ahead of the
+  // other's inputs (the one-way time is in both); while we lead by more than two ticks this
+  // frame's time counts half, so the other side catches up without waiting.
+  const uint32_t LocalEnd = FLocalBase + static_cast<uint32_t>(FLocal.size());
+  const uint32_t RemoteEnd = FRemoteBase + static_cast<uint32_t>(FRemote.size());
+  FLead = (static_cast<int>(LocalEnd - RemoteEnd) - FPeerAhead) / 2;
+  if (std::isfinite(ElapsedMs) && ElapsedMs > 0) {
+    float Time = ElapsedMs;
+    if (FLead > 2) {
+      Time *= 0.5f;
+      ++FCounters.SlowedFrames;
+    }
+    FBudget = std::min(FBudget + Time, MaxBudgetMs + NetTickMs);
+  }
   const TTickInput Steering = Clamped(Local);
   int Stepped = 0;
   while (FBudget >= NetTickMs && FPhase == TNetPhase::Playing) {
-    // Our steering for the tick Delay ahead, once per tick.
-    while (FLocalBase + FLocal.size() <= FTick + static_cast<uint32_t>(FDelay)) {
+    // Our steering for the tick LocalDelay ahead, once per tick.
+    while (FLocalBase + FLocal.size() <= FTick + static_cast<uint32_t>(FLocalDelay)) {
       FLocal.push_back(Steering);
       FInputsChanged = true;
     }
-    if (FTick >= FRemoteBase + FRemote.size()) {
+    const uint32_t Known = FRemoteBase + static_cast<uint32_t>(FRemote.size());
+    if (FTick >= Known + static_cast<uint32_t>(NetRollbackTicks)) {
+      // As far ahead of the other side as the window reaches: wait.
       if (!FStalled) ++FCounters.StallTicks;
       FStalled = true;
       FBudget = std::min(FBudget, MaxBudgetMs);
       break;
     }
     FStalled = false;
-    std::array<TTickInput, 2> Inputs;
-    Inputs[LocalPaddle()] = FLocal[FTick - FLocalBase];
-    Inputs[1 - LocalPaddle()] = FRemote.front();
-    Sim.Step(Inputs);
-    FRemote.pop_front();
-    ++FRemoteBase;
+    const TTickInput Theirs = RemoteFor(FTick);
+    if (FTick >= Known) ++FCounters.PredictedTicks;
+    FUsed.push_back(Theirs);
+    Sim.StepPresent(Pair(FLocal[FTick - FLocalBase], Theirs), false);
     ++FTick;
     ++Stepped;
     FBudget -= NetTickMs;
-    while (FLocalBase < std::min(FPeerHas, FTick) && !FLocal.empty()) {
-      FLocal.pop_front();
-      ++FLocalBase;
-    }
-    if (FTick % NetTicksPerChecksum == 0) {
-      const uint64_t Sum = Sim.Checksum();
-      FMine[FTick] = Sum;
-      Send(TNetChecksum{FTick, Sum}, TNetDelivery::Reliable);
-      CompareChecksums();
-    }
+    Confirm(Sim);
   }
   if (FPhase == TNetPhase::Playing) SendInputs(NowMs);
   FTransport->Flush();

@@ -1,18 +1,28 @@
-// A match between two game programs in lockstep: both run the same simulation in fixed
-// ticks of game time and exchange only their players' steering.
+// A match between two game programs: both run the same simulation in fixed ticks of game
+// time and exchange only their players' steering.
 //
 // The host (paddle 0, the near end) waits for one player; the joiner (paddle 1, the far
 // end) says hello with its protocol and game version. The host refuses another version,
 // measures the round trip with a few pings, sizes the input delay from it and sends the
 // welcome: level, the shared generator's seed and the delay. From then on each side
-// schedules its player's steering Delay ticks ahead and sends every input the other side
-// has not acknowledged yet, several ticks a packet, so a lost packet is healed by the
-// next. A tick is stepped only when both inputs for it are known; until then the game
-// waits (a stall), and real time lost in a long stall is not made up. The first Delay
-// ticks have no steering on either side.
+// schedules its player's steering LocalDelay ticks ahead (none up to a round trip of
+// 280 ms) and sends every input the other side has not acknowledged yet, several ticks a
+// packet, so a lost packet is healed by the next. The first LocalDelay ticks have no
+// steering on either side.
 //
-// Every NetTicksPerChecksum ticks (one second of game time) each side sends a checksum of
-// its world; a mismatch ends the match with "The games went out of step", checksums that
+// Rollback: the present (the world as shown) runs at once with our own steering and the
+// other side's predicted (its last known input repeated). The confirmed world steps a tick
+// only once both inputs for it are known (Step). When a real input differs from the one the
+// present was stepped with, the present becomes the confirmed world again and is simulated
+// forward to the tick it was at with what is known now. The present runs at most
+// NetRollbackTicks ahead of the other side's inputs; beyond that the game waits (a stall)
+// as in lockstep, and real time lost in a long stall is not made up. Each side estimates
+// how far it runs ahead of the other (from the input packets: how far each is ahead of the
+// other's inputs it holds) and slows down while it leads by more than two ticks, so neither
+// side keeps waiting at the window's edge.
+//
+// Every NetTicksPerChecksum confirmed ticks (one second of game time) each side sends a
+// checksum of its confirmed world; a mismatch ends the match with "The games went out of step", checksums that
 // stop coming through with "The connection is too poor". A peer silent for NetSilenceMs
 // ends it with "The other player left", as does its goodbye. Every packet is decoded and
 // checked against the session's windows before use; bad ones are dropped and counted.
@@ -55,6 +65,12 @@ inline constexpr uint32_t NetHandshakeMs = 3500;
 inline constexpr size_t NetMaxCallers = NetHostSlots - 1;
 // Bounds of the input delay, ticks.
 inline constexpr int NetMinDelay = 2, NetMaxDelay = 25;
+// Ticks the present may run ahead of the other side's inputs, predicting them: 160 ms of
+// game time, the one-way time of a 280 ms round trip with the lockstep delay's two ticks
+// for the pace of sending and frames (a link of 250 ms measures up to about 270 with the
+// frames' pace in it). Within it a key acts at once; the cost is at most this many ticks
+// simulated again in a frame.
+inline constexpr int NetRollbackTicks = 16;
 
 // The input delay, in ticks, for the longest round trip measured (ms): the steering must
 // reach the other side before it steps that tick, half a round trip away, with two ticks
@@ -64,17 +80,32 @@ inline constexpr int NetMinDelay = 2, NetMaxDelay = 25;
 // from 441 ms on the bound, 25 (250 ms).
 int InputDelayForRoundTrip(uint32_t RoundTripMs);
 
-// The simulation both sides run.
+// The local input delay, in ticks, for the match's input delay (InputDelayForRoundTrip):
+// what rollback cannot cover, Delay - NetRollbackTicks, at least 0.
+int LocalDelayFor(int Delay);
+
+// The simulation both sides run: the confirmed world, stepped once per tick with both
+// players' real inputs, and optionally the present, the world as shown, ahead of it.
 class TLockstepSimulation {
  public:
   virtual ~TLockstepSimulation() = default;
-  // Before tick 0: the match's level (1..99) and the shared generator's state.
+  // Before tick 0: the match's level (1..99) and the shared generator's state; the present
+  // starts as the confirmed world.
   virtual void Begin(int32_t Level, uint32_t Seed) = 0;
-  // One tick of NetTickMs game time; Inputs[0] steers paddle 0 (the host's), Inputs[1]
-  // paddle 1 (the joiner's). The inputs are always valid (ValidTickInput).
+  // One confirmed tick of NetTickMs game time; Inputs[0] steers paddle 0 (the host's),
+  // Inputs[1] paddle 1 (the joiner's). The inputs are always valid (ValidTickInput).
   virtual void Step(const std::array<TTickInput, 2> &Inputs) = 0;
-  // A digest of everything the next ticks depend on.
+  // A digest of everything the next confirmed ticks depend on.
   virtual uint64_t Checksum() = 0;
+
+  // The present. A simulation without one leaves these alone and shows the confirmed world.
+  // One tick of the present, the other side's input perhaps predicted. Again: the tick is
+  // simulated once more after a correction (what it sounds and sparks was heard already).
+  virtual void StepPresent(const std::array<TTickInput, 2> &Inputs, bool Again) {}
+  // A prediction was wrong: the present becomes the confirmed world as the last Step left it.
+  virtual void RestorePresent() {}
+  // After RestorePresent, the present has been stepped again up to the tick it was at.
+  virtual void PresentCorrected() {}
 };
 
 enum class TNetRole { Host, Join };
@@ -98,6 +129,11 @@ struct TNetCounters {
   uint64_t TurnedAway = 0;   // callers refused or dropped while the host had its player
   uint64_t CallersDropped = 0;  // callers let go before a match: late, silent, bad, or too many
   uint64_t StallTicks = 0;   // ticks that waited at least once for the other side's input
+  uint64_t SlowedFrames = 0; // frames that ran at half pace because this side led by more than two ticks
+  uint64_t PredictedTicks = 0;  // present ticks first stepped with the other side's input predicted
+  uint64_t Rollbacks = 0;       // corrections: the present restored and simulated again
+  uint64_t ResimulatedTicks = 0;
+  uint32_t MostResimulated = 0;  // ticks of the longest correction
   uint64_t ChecksumsCompared = 0;
   uint32_t RoundTripMs = 0;  // the last one measured
   uint32_t LongestRoundTripMs = 0;
@@ -126,8 +162,9 @@ class TNetSession {
   void Poll(uint32_t NowMs);
   // While playing: ElapsedMs more real time to simulate, Local the player's steering now
   // (held for every tick scheduled in this call; clamped to the paddle's speed, unknown
-  // flags cleared). Steps Sim through each due tick whose inputs are known (Begin first,
-  // before tick 0). Returns the ticks stepped.
+  // flags cleared). Confirms every tick whose inputs are known (Sim.Step), corrects the
+  // present when a prediction was wrong, and steps the present through each due tick within
+  // the rollback window (Begin first, before tick 0). Returns the present's ticks stepped.
   int Advance(uint32_t NowMs, float ElapsedMs, const TTickInput &Local, TLockstepSimulation &Sim);
   // Says goodbye to the peer; ends the match with NetTextYouLeft.
   void Leave();
@@ -144,8 +181,14 @@ class TNetSession {
   int32_t Level() const { return FLevel; }
   uint32_t Seed() const { return FSeed; }
   int Delay() const { return FDelay; }
-  // The next tick to step.
+  // Ticks our steering waits before it acts (0 while rollback covers the round trip).
+  int LocalDelay() const { return FLocalDelay; }
+  // The next tick of the present to step.
   uint32_t Tick() const { return FTick; }
+  // The next tick to confirm: every tick before it was stepped with both real inputs.
+  uint32_t ConfirmedTick() const { return FConfirmed; }
+  // Our estimate of how many ticks this side's present runs ahead of the other side's.
+  int Lead() const { return FLead; }
   const TNetCounters &Counters() const { return FCounters; }
 
  private:
@@ -162,6 +205,9 @@ class TNetSession {
   void StartPlaying(uint32_t NowMs);
   void SendInputs(uint32_t NowMs);
   void CompareChecksums();
+  void Confirm(TLockstepSimulation &Sim);
+  TTickInput RemoteFor(uint32_t Tick) const;
+  std::array<TTickInput, 2> Pair(const TTickInput &Mine, const TTickInput &Theirs) const;
   void Send(const TNetPacket &Packet, TNetDelivery Delivery);
   void SendTo(uint32_t Peer, const TNetPacket &Packet, TNetDelivery Delivery);
   void End(const std::string &Message);
@@ -194,20 +240,28 @@ class TNetSession {
   int32_t FLevel = 1;
   uint32_t FSeed = 0;
   int FDelay = 0;
+  int FLocalDelay = 0;
   bool FBegun = false;
   float FBudget = 0;  // ms of real time not yet simulated
 
-  uint32_t FTick = 0;
-  // Our inputs for ticks FLocalBase.. (kept until both stepped and acknowledged).
+  uint32_t FTick = 0;       // the present's next tick
+  uint32_t FConfirmed = 0;  // the confirmed world's next tick, at most FTick
+  // Our inputs for ticks FLocalBase.. (kept until both confirmed and acknowledged).
   std::deque<TTickInput> FLocal;
   uint32_t FLocalBase = 0;
-  // The other side's inputs for ticks FRemoteBase.. (kept until stepped).
+  // The other side's inputs for ticks FRemoteBase.. (kept until confirmed).
   std::deque<TTickInput> FRemote;
   uint32_t FRemoteBase = 0;
+  TTickInput FLastRemote;   // the newest of the other side's inputs: the prediction
+  // The other side's inputs the present was stepped with, for ticks FConfirmed..FTick.
+  std::deque<TTickInput> FUsed;
+  int FPeerAhead = 0;       // in the newest input packet: its inputs' end less ours it held
+  int FLead = 0;
   uint32_t FPeerHas = 0;  // the peer holds our inputs before this tick
   uint32_t FLastInputSent = 0;
   bool FInputsChanged = false;
   bool FStalled = false;  // the current tick has already waited
-  // Checksums after ticks not yet matched with the other side's.
+  // Checksums after confirmed ticks not yet matched with the other side's.
   std::map<uint32_t, uint64_t> FMine, FTheirs;
+  uint32_t FLastMine = 0;  // the tick of our newest checksum
 };

@@ -9,8 +9,6 @@
 
 namespace {
 
-TWorldLockstep Simulation;  // holds nothing: the world is GlobalSystem
-
 TNetSetup Setup() {
   TNetSetup Setup;
   Setup.Version = KELTO_VERSION;
@@ -22,7 +20,10 @@ TNetSetup Setup() {
 }  // namespace
 
 TNetPlay::TNetPlay(std::unique_ptr<TNetSession> Session, TNetTransport *Transport, std::string Waiting)
-    : FSession(std::move(Session)), FTransport(Transport), FWaiting(std::move(Waiting)) {}
+    : FSession(std::move(Session)),
+      FTransport(Transport),
+      FSimulation(std::make_unique<TWorldLockstep>()),
+      FWaiting(std::move(Waiting)) {}
 
 TNetPlay::~TNetPlay() {
   if (FSession->Phase() != TNetPhase::Ended) Leave();
@@ -85,7 +86,7 @@ bool TNetPlay::Frame(uint32_t NowMs, float ElapsedMs, const TTickInput &Local, c
   S.SoleView = Joiner() ? 1 : 0;
   TTickInput Input = Local;
   if (FNextPoint) Input.Flags |= 1;
-  if (FSession->Advance(NowMs, ElapsedMs, Input, Simulation) > 0) FNextPoint = false;
+  if (FSession->Advance(NowMs, ElapsedMs, Input, *FSimulation) > 0) FNextPoint = false;
   if (FSession->Phase() == TNetPhase::Ended) Ended(NowMs);
   return true;
 }
@@ -95,8 +96,10 @@ void TNetPlay::Ended(uint32_t NowMs) {
   FEndedAt = NowMs;
   TSystem &S = *GlobalSystem;
   S.SoleView = -1;
+  // The confirmed point's recording ends here and becomes the last point.
+  if (FStarted) FSimulation->End();
   S.World.TwoPlayers = false;
-  S.Restart(true);  // the point's recording ends here and becomes the last point
+  S.Restart(true);
   // A match that was played counts: the menu offers another, and its score goes.
   if (FStarted) S.NetworkMatchOver();
   // The point that went out of step is kept, to be looked into.

@@ -1,5 +1,6 @@
-// A match over the network in the game window: the lockstep session (net/NetSession.h)
-// stepping the game system in ticks of NetTickMs game time, with the messages a player sees
+// A match over the network in the game window: the session (net/NetSession.h) stepping the
+// game system in ticks of NetTickMs game time (shell/WorldLockstep.h: the present shown at
+// once, corrected when the other player's input comes), with the messages a player sees
 // while waiting, connecting and after the end. The host steers the near paddle, the joiner
 // the far one and sees the tube from the far end. The game system is reached through
 // GlobalSystem at every call, so a rebuilt window keeps the match's session (the world
@@ -14,6 +15,8 @@
 #include "net/NetAddress.h"
 #include "net/NetSession.h"
 #include "replay/FrameInput.h"
+
+class TWorldLockstep;
 
 // Real ms an ending's title ("The other player left") shows before the menu returns.
 inline constexpr uint32_t NetEndTitleMs = 3000;
@@ -43,6 +46,7 @@ class TNetPlay {
 
   std::unique_ptr<TNetSession> FSession;
   TNetTransport *FTransport;  // owned by FSession
+  std::unique_ptr<TWorldLockstep> FSimulation;
   std::string FWaiting;       // the title until the match starts
   std::string FNotice;        // the host's last refusal, shown once
   bool FStarted = false;

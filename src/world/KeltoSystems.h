@@ -137,6 +137,10 @@ class TSystem : public TBasicSystem, private TWorldEvents {
   // game window's network play each frame. The titles and the score then read from this
   // player's side ("You score!", their points first).
   int SoleView = -1;
+  // Where each paddle is drawn relative to its place in the world: a network match glides a
+  // corrected paddle to its new place over a few frames (never the world's business). Zero
+  // otherwise.
+  std::array<TVector3, 2> PaddleShownOffset{};
   // The menu offers "TWO PLAYERS" (set by the game window, which knows the player's history).
   void OfferMatch(bool Offer);
   // Matches over the network from the menu: "NETWORK", with "HOST GAME" and "JOIN GAME", is

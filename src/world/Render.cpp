@@ -146,8 +146,17 @@ void TSystem::RenderScene() {
   BallView->Render(World.Ball);
   Particles->Render();
   Lights->RenderFlares(0);
-  PaddleViews[1]->Render(World.Paddles[1], *Lights);  // far paddle first, the near one last
-  PaddleViews[0]->Render(World.Paddles[0], *Lights);
+  // Far paddle first, the near one last; each where it is shown.
+  for (const int i : {1, 0}) {
+    const TVector3 &Offset = PaddleShownOffset[i];
+    if (Offset.x == 0 && Offset.y == 0 && Offset.z == 0) {
+      PaddleViews[i]->Render(World.Paddles[i], *Lights);
+    } else {
+      TPaddle Shown = World.Paddles[i];
+      Shown.FPosition = Vec3Add(Shown.FPosition, Offset);
+      PaddleViews[i]->Render(Shown, *Lights);
+    }
+  }
   Lights->RenderFlares(1);
 }
 

@@ -61,8 +61,20 @@ class TCountingSimulation : public TLockstepSimulation {
     ++Ticks;
   }
   uint64_t Checksum() override { return Ticks; }
-  bool Begun = false;
-  uint64_t Ticks = 0;
+  // The present: valid inputs, never restored behind the confirmed ticks' world, stepped
+  // again only after a restore.
+  void StepPresent(const std::array<TTickInput, 2> &Inputs, bool Again) override {
+    if (!Begun || !ValidTickInput(Inputs[0]) || !ValidTickInput(Inputs[1]) || (Again && !Restored)) std::abort();
+    ++Present;
+  }
+  void RestorePresent() override {
+    Present = Ticks;
+    Restored = true;
+  }
+  void PresentCorrected() override { Restored = false; }
+  bool Begun = false, Restored = false;
+  uint64_t Ticks = 0;    // confirmed
+  uint64_t Present = 0;  // the present's tick
 };
 
 }  // namespace
@@ -106,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     At += 2 + Length;
     if (!Wire.LastHonest.empty()) Wire.Push(1, Wire.LastHonest);
     Session.Advance(Now, static_cast<float>(Elapsed), {0.01f, -0.01f, NetInputServe}, Sim);
-    if (Sim.Ticks < LastTicks || Sim.Ticks != Session.Tick()) std::abort();
+    if (Sim.Ticks < LastTicks || Sim.Ticks != Session.ConfirmedTick() || Sim.Present != Session.Tick() ||
+        Session.ConfirmedTick() > Session.Tick() || Session.Tick() - Session.ConfirmedTick() > uint32_t{NetRollbackTicks})
+      std::abort();
     LastTicks = Sim.Ticks;
   }
   Session.Leave();

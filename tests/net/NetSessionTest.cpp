@@ -27,6 +27,7 @@
 #include "NetGameSystem.h"
 #include "NetTestMatch.h"
 #include "UdpRelay.h"
+#include "replay/ReplayPlayer.h"
 #include "platform/HiddenGL.h"
 
 namespace {
@@ -89,8 +90,20 @@ void PlayThroughAPoorNetwork(double DefaultMinutes) {
   const uint32_t Seed = SeedText ? static_cast<uint32_t>(std::strtoul(SeedText, nullptr, 10)) : 1;
   const auto Ticks = static_cast<uint32_t>(Minutes * 60000 / NetTickMs);
 
+  std::vector<TReplay> Recorded[2];  // the points each side's game system kept
   TSidesOf<TSim> S(NetTestSetup(Version), Seed, true);
   S.Host->Sim.ScoreTick = S.Join->Sim.ScoreTick = Ticks;
+  // The game systems keep every tick's checksum of both their worlds and record the match's
+  // points as the game window keeps them.
+  if constexpr (std::is_same_v<TSim, TSystemSimulation>) {
+    int Side = 0;
+    for (auto *Sim : {&S.Host->Sim, &S.Join->Sim}) {
+      Sim->KeepTickSums = true;
+      Sim->MutableSystem().RecordPoints = true;
+      Sim->MutableSystem().OnPointRecorded = [&Recorded, Side](TReplay &&Replay) { Recorded[Side].push_back(std::move(Replay)); };
+      ++Side;
+    }
+  }
   ASSERT_TRUE(S.Run([&] { return S.BothPlaying() || S.Host->Session->Phase() == TNetPhase::Ended ||
                                  S.Join->Session->Phase() == TNetPhase::Ended; },
                     10s));
@@ -131,9 +144,63 @@ void PlayThroughAPoorNetwork(double DefaultMinutes) {
               S.Host->Sim.ScoreThen[0], S.Host->Sim.ScoreThen[1], S.Relay->Forwarded, S.Relay->Dropped,
               S.Relay->Duplicated, S.Relay->Overtaken);
 
-  if constexpr (std::is_same_v<TSim, TSystemSimulation>)
+  std::printf("rollback: local delay %d / %d ticks; %llu / %llu corrections (%.1f / %.1f a second), %llu / %llu ticks "
+              "simulated again, %u / %u at most; %llu / %llu ticks predicted; %llu / %llu frames slowed to keep pace\n",
+              S.Host->Session->LocalDelay(), S.Join->Session->LocalDelay(), static_cast<unsigned long long>(H.Rollbacks),
+              static_cast<unsigned long long>(J.Rollbacks), static_cast<double>(H.Rollbacks) / WallSeconds,
+              static_cast<double>(J.Rollbacks) / WallSeconds, static_cast<unsigned long long>(H.ResimulatedTicks),
+              static_cast<unsigned long long>(J.ResimulatedTicks), H.MostResimulated, J.MostResimulated,
+              static_cast<unsigned long long>(H.PredictedTicks), static_cast<unsigned long long>(J.PredictedTicks),
+              static_cast<unsigned long long>(H.SlowedFrames), static_cast<unsigned long long>(J.SlowedFrames));
+  EXPECT_EQ(S.Host->Session->LocalDelay(), LocalDelayFor(S.Host->Session->Delay()));
+  EXPECT_EQ(S.Join->Session->LocalDelay(), S.Host->Session->LocalDelay());
+  if (H.DelayRoundTripMs <= 280) {
+    EXPECT_EQ(S.Host->Session->LocalDelay(), 0) << "a key acts at once up to a round trip of 280 ms";
+  }
+  for (const TNetCounters *C : {&H, &J}) EXPECT_LE(C->MostResimulated, uint32_t{NetRollbackTicks});
+
+  if constexpr (std::is_same_v<TSim, TSystemSimulation>) {
     std::printf("game systems: %u of %u ticks between points, %u of them the demo's\n", S.Host->Sim.BetweenPoints,
                 S.Host->Sim.Ticks, S.Host->Sim.DemoTicks);
+    // The corrections happened, and every tick of the world each side showed ended as its
+    // confirmed world, which is the world the confirmed inputs make when stepped on time.
+    EXPECT_GT(H.Rollbacks + J.Rollbacks, 0u);
+    std::vector<uint64_t> OnTime;
+    {
+      TSystemSimulation Replayed;
+      Replayed.Begin(3, 777 + Seed);
+      for (const auto &Inputs : S.Host->Sim.ConfirmedInputs) {
+        Replayed.StepPresent(Inputs, false);
+        Replayed.Step(Inputs);
+        OnTime.push_back(Replayed.System().World.Checksum());
+      }
+    }
+    for (const auto *Sim : {&S.Host->Sim, &S.Join->Sim}) {
+      const size_t Common = std::min(OnTime.size(), Sim->ConfirmedSums.size());
+      ASSERT_GT(Common, Ticks - 100u);
+      size_t Confirmed = 0;
+      for (size_t i = 0; i < Common; ++i) Confirmed += Sim->ConfirmedSums[i] != OnTime[i];
+      EXPECT_EQ(Confirmed, 0u) << "confirmed ticks unlike the confirmed inputs replayed on time";
+      // The shown world was wrong now and then, and corrected each time before it went on.
+      EXPECT_GT(Sim->DisagreedTicks, 0u);
+      EXPECT_GT(Sim->AgreedTicks, Sim->DisagreedTicks);
+      EXPECT_EQ(Sim->Uncorrected, 0u) << "the shown world went on from a wrong one";
+      std::printf("shown ticks confirmed as they were shown: %u, corrected: %u\n", Sim->AgreedTicks, Sim->DisagreedTicks);
+    }
+    // The match's points as kept: each plays back to its recorded checksum.
+    for (int Side = 0; Side < 2; ++Side) {
+      EXPECT_GT(Recorded[Side].size(), 0u);
+      for (const TReplay &Replay : Recorded[Side]) {
+        TWorld World;
+        TReplayPlayer Player(Replay);
+        Player.Begin(World);
+        while (Player.NextFrame(World)) {
+        }
+        EXPECT_EQ(World.Trail, Replay.Checksum) << "a recorded point of side " << Side << " does not check";
+      }
+    }
+    std::printf("recorded points that check: %zu / %zu\n", Recorded[0].size(), Recorded[1].size());
+  }
 
   // The joiner quits: the host hears of it.
   S.Join->Session->Leave();
@@ -209,7 +276,7 @@ TEST(NetSession, AServeWhileTheDemoPlaysStartsTheNextPoint) {
   ASSERT_TRUE(Sim.PointOver()) << "a point of the match runs without a serve";
   Sim.Step(Served);
   EXPECT_FALSE(Sim.PointOver());
-  EXPECT_FALSE(Sim.System().World.DemoMode);
+  EXPECT_FALSE(Sim.Lockstep().Confirmed().DemoMode);
   // And the steering counts again.
   const float Before = Sim.PaddlePosition(0).x;
   for (int Tick = 0; Tick < 20; ++Tick) Sim.Step({TTickInput{NetSteeringBound, 0, 0}, TTickInput{}});
