@@ -23,7 +23,7 @@ inline constexpr uint32_t NetMagic = 0x4E44334Bu;
 // Bumped whenever a layout or the meaning of a field changes. The hello's type, magic,
 // protocol and game version keep their places in every future protocol, so that a
 // mismatch can always be told by version.
-inline constexpr uint16_t NetProtocolVersion = 1;
+inline constexpr uint16_t NetProtocolVersion = 2;
 // The game's version travels as up to 15 printable ASCII characters, padded with NULs.
 inline constexpr size_t NetVersionBytes = 16;
 // Full speed of a paddle along each axis, units per ms (the keys' speed); a steering
