@@ -7,8 +7,8 @@
 # A ROLE is host or joiner: the host's process id is in pid, its trace in htrace, its
 # settings in "$XDG_CONFIG_HOME" and "$XDG_DATA_HOME"; the joiner's in jpid, jtrace,
 # "$work/config2" and "$work/data2".
-#   net_need_default_port   exits 77 (skipped) when the game's default port is taken here;
-#                           sets default_port
+#   net_need_default_port   waits while another of these scripts uses the game's default
+#                           port, then exits 77 (skipped) when a program holds it all the same
 #   net_setup               both settings folders with a 480 x 320 window and no mouse
 #                           steering; port set to a UDP port nobody listens on at the moment;
 #                           the joiner's X server
@@ -39,6 +39,11 @@ fail() {
 }
 
 net_need_default_port() {
+  # Another run of these tests on this machine (another build folder) waits its turn for the
+  # port, held until this script ends (the games and the X server do not keep it).
+  exec 9>"${TMPDIR:-/tmp}/kelto3d-e2e-port-$default_port.lock"
+  flock -w "$e2e_deadline" 9 || fail "waited $e2e_deadline s for another test on port $default_port to end"
+  echo "[$(e2e_now) s] port $default_port free of other tests"
   if ss -Hlun "sport = :$default_port" | grep -q .; then
     echo "SKIP: UDP port $default_port is taken on this machine"
     exit 77
@@ -64,7 +69,7 @@ net_setup() {
   mkdir -p "$XDG_DATA_HOME" "$work/data2"
   port=$(net_free_port) || fail "no free UDP port found"
   # The server picks a free display itself and writes its number once it takes clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb2.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 9>&- >"$work/xvfb2.log" 2>&1 &
   jxvfb=$!
   e2e_wait_until '[ -s "$work/display" ]' "the joiner's virtual X server" "$jxvfb"
   jdisplay=:$(head -n 1 "$work/display")
@@ -98,14 +103,14 @@ net_start() {
   shift
   if [ "$role" = host ]; then
     : >"$htrace"
-    KELTO3D_TRACE=$htrace "$game" "$@" >"$log" 2>&1 &
+    KELTO3D_TRACE=$htrace "$game" "$@" >"$log" 2>&1 9>&- &
     pid=$!
     net_window host
     host=$window
   else
     : >"$jtrace"
     DISPLAY=$jdisplay XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 KELTO3D_TRACE=$jtrace \
-      "$game" "$@" >"$work/joiner.log" 2>&1 &
+      "$game" "$@" >"$work/joiner.log" 2>&1 9>&- &
     jpid=$!
     net_window joiner
     joiner=$window
