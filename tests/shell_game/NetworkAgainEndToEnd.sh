@@ -6,9 +6,11 @@
 # player scores!"); the joiner leaves, the host reads "The other player left" and its menu
 # returns. The match counts as played: the host's menu now offers NETWORK (NEW GAME, TWO
 # PLAYERS, NETWORK, ...), and NETWORK, HOST GAME waits again, on the default port.
-# Exits 77 (skipped) when the default port is taken on this machine.
-# Usage: NetworkAgainEndToEnd.sh KELTO3D   (the host runs under its own virtual X server when DISPLAY is
-# unset, the joiner always under a second one; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
+# Waits while another run's test uses the default port; exits 77 (skipped) when another
+# program holds it.
+# Usage: NetworkAgainEndToEnd.sh KELTO3D   (the host runs under its own virtual X server when
+# DISPLAY is unset, the joiner always under a second one; KELTO_E2E_KEEP=FOLDER keeps the
+# pictures there)
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"

@@ -4,9 +4,9 @@
 # joiner steers the far paddle with their own cursor keys (their left is the host's right),
 # and the host sees it move; the joiner leaves and the host reads "The other player left",
 # then has its menu back. A console line that would change one side's world is refused.
-# Usage: NetworkEndToEnd.sh KELTO3D   (the host runs under its own virtual X server when DISPLAY is
-# unset, the joiner always under a second one; KELTO_E2E_KEEP=FOLDER keeps the pictures there; KELTO_E2E_JOIN_ADDRESS='[::1]'
-# joins over IPv6 instead of 127.0.0.1)
+# Usage: NetworkEndToEnd.sh KELTO3D   (the host runs under its own virtual X server when
+# DISPLAY is unset, the joiner always under a second one; KELTO_E2E_KEEP=FOLDER keeps the
+# pictures there; KELTO_E2E_JOIN_ADDRESS='[::1]' joins over IPv6 instead of 127.0.0.1)
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"

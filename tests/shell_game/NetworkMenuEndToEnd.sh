@@ -6,9 +6,11 @@
 # waits on the default port; the other chooses JOIN GAME again, finds the last address on the
 # line, replaces it with 127.0.0.1 and presses Enter: the host's waiting title goes, the
 # match runs. The joiner's Escape gives the host "The other player left", then its menu.
-# Exits 77 (skipped) when the default port is taken on this machine.
-# Usage: NetworkMenuEndToEnd.sh KELTO3D   (the host runs under its own virtual X server when DISPLAY is
-# unset, the joiner always under a second one; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
+# Waits while another run's test uses the default port; exits 77 (skipped) when another
+# program holds it.
+# Usage: NetworkMenuEndToEnd.sh KELTO3D   (the host runs under its own virtual X server when
+# DISPLAY is unset, the joiner always under a second one; KELTO_E2E_KEEP=FOLDER keeps the
+# pictures there)
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"

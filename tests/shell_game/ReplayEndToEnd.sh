@@ -30,7 +30,8 @@ lose_point() {
     hold_until Left 'title ~ /^You (won|lost)!$/' "$2, the point's end"
     points=$((points + 1))
     e2e_state_holds "losses == $losses" "$(e2e_state_line)" && break
-    e2e_state_holds "losses == $((losses - 1))" "$(e2e_state_line)" || fail "a point lost beyond the one awaited: $(e2e_state_line)"
+    e2e_state_holds "losses == $((losses - 1))" "$(e2e_state_line)" ||
+      fail "a point lost beyond the one awaited: $(e2e_state_line)"
     echo "the computer missed the ball; the next point"
     keys space
     e2e_wait_state 'menu == 0 && demo == 0 && round == 0 && title == ""' "the next point after Space"

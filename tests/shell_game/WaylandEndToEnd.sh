@@ -46,11 +46,12 @@ compositor=""
 # The compositor's own private runtime folder and socket. Under Wayland the game repeats a
 # held key itself, timed from the press as it reads it: a game that stalls longer than the
 # repeat delay between reading a typed key's press and its release (on a busy machine, under
-# the sanitizers) would see the key repeated, and a console line typed then lost its "c" to
-# a second one that closed the console again. The script types keys, it never holds them:
-# the compositor's repeat delay is an hour.
+# the sanitizers) sees the key repeated: a console line typed after the lost point was not
+# taken now and then, most likely as a second "c" closed the console again. The script types
+# keys, it never holds them: the compositor's repeat delay is an hour.
 printf '[keyboard]\nrepeat-delay=3600000\n' >"$work/weston.ini"
-weston --config="$work/weston.ini" --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --socket=kelto-e2e \
+weston --config="$work/weston.ini" --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 \
+  --socket=kelto-e2e \
   >"$work/weston.log" 2>&1 &
 compositor=$!
 e2e_wait_until '[ -S "$XDG_RUNTIME_DIR/kelto-e2e" ]' "weston's socket" "$compositor"

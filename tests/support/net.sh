@@ -92,7 +92,8 @@ net_window() {
   local role=$1 game_pid
   game_pid=$(net_pid "$role")
   e2e_wait_line '^state ' "the $role's first state line" 0 "$(net_trace "$role")" "$game_pid"
-  e2e_poll 'window=$(net_on "$role" xdotool search --onlyvisible --pid "$game_pid" --name "^Kelto3D\$" 2>/dev/null | head -n 1); [ -n "$window" ]' \
+  e2e_poll 'window=$(net_on "$role" xdotool search --onlyvisible --pid "$game_pid" --name "^Kelto3D\$" 2>/dev/null |
+             head -n 1); [ -n "$window" ]' \
     "the $role's window captioned Kelto3D" "$game_pid" 'echo "no such window"'
   net_on "$role" xdotool windowfocus --sync "$window"
   net_state "$role" 'focus == 1' "the $role's keyboard focus"
