@@ -92,14 +92,19 @@ void WriteState(TTrace &T, const TSystem &S, uint32_t NowMs, const std::string &
                Fields.substr(0, Title).c_str(), Near.x, Near.y, Far.x, Far.y, Fields.substr(Title).c_str());
 }
 
-// Hooks the messages, notes a new title; false when there is no trace.
-bool Observe(TTrace &T, TSystem &System, uint32_t NowMs) {
+// Opens the file on the first call; false when there is no trace.
+bool Open(TTrace &T) {
   if (!T.Tried) {
     T.Tried = true;
     const char *Name = std::getenv("KELTO3D_TRACE");
     if (Name != nullptr && *Name != '\0') T.File.reset(std::fopen(Name, "a"));
   }
-  if (!T.File) return false;
+  return T.File != nullptr;
+}
+
+// Hooks the messages, notes a new title; false when there is no trace.
+bool Observe(TTrace &T, TSystem &System, uint32_t NowMs) {
+  if (!Open(T)) return false;
   // Every rebuild brings a new game system and message list.
   if (System.Messages && (T.Hooked != System.Messages.get() || !System.Messages->OnAdd)) {
     T.Hooked = System.Messages.get();
@@ -158,4 +163,11 @@ void TraceFrame(TSystem &System, uint32_t NowMs, bool Focused) {
 void TraceStill(TSystem &System, uint32_t NowMs, bool Focused) {
   TTrace &T = Trace();
   if (Observe(T, System, NowMs)) WriteChanges(T, System, NowMs, Focused, false);
+}
+
+void TraceKey(uint32_t VirtualKey, bool Down) {
+  TTrace &T = Trace();
+  if (!Open(T)) return;
+  std::fprintf(T.File.get(), "key %u %s\n", VirtualKey, Down ? "down" : "up");
+  std::fflush(T.File.get());
 }

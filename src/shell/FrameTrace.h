@@ -17,6 +17,8 @@
 //   message <text, its line breaks written as " | ">
 // and for every title put up ("Player 1 scores!", "The other player left"),
 //   title <text>
+// and for every key the window has taken (after the game acted on it; not a held key's repeats),
+//   key <virtual key code, decimal> <down|up>
 // Frames are counted across window rebuilds. Unset or empty (or a file that cannot be
 // opened), nothing is written and nothing else changes. Main thread only.
 #pragma once
@@ -30,3 +32,5 @@ void TraceFrame(TSystem &System, uint32_t NowMs, bool Focused);
 // After a resting game (a held point, a window in the background) drew its still picture:
 // what changed is written, no frame is counted.
 void TraceStill(TSystem &System, uint32_t NowMs, bool Focused);
+// After the window acted on a key pressed (Down) or released.
+void TraceKey(uint32_t VirtualKey, bool Down);

@@ -23,6 +23,7 @@
 #include "options/Controls.h"
 #include "platform/Input.h"
 #include "platform/Keyboard.h"
+#include "shell/FrameTrace.h"
 #include "shell/NetPlay.h"
 #include "shell/WinKelto.h"
 #include "sound/SoundSystem.h"
@@ -332,12 +333,15 @@ void TKeltoScreen::WMKeyDown(TMessage &Message) {
   DefaultHandler(Message);
   const uint32_t Key = Message.WParam & 0xFFFF;
   Keys[Key] = true;
-  PressInput({TInputKind::Key, Key}, (Message.LParam & 0x40000000u) != 0);
+  const bool Repeat = (Message.LParam & 0x40000000u) != 0;
+  PressInput({TInputKind::Key, Key}, Repeat);
+  if (!Repeat) TraceKey(Key, true);
 }
 
 void TKeltoScreen::WMKeyUp(TMessage &Message) {
   DefaultHandler(Message);
   Keys[Message.WParam & 0xFFFF] = false;
+  TraceKey(Message.WParam & 0xFFFF, false);
 }
 
 void TKeltoScreen::WMChar(TMessage &Message) {

@@ -4,9 +4,9 @@
 # joiner steers the far paddle with their own cursor keys (their left is the host's right),
 # and the host sees it move; the joiner leaves and the host reads "The other player left",
 # then has its menu back. A console line that would change one side's world is refused.
-# Usage: NetworkEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
-# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there; KELTO_E2E_JOIN_ADDRESS='[::1]'
-# joins over IPv6 instead of 127.0.0.1)
+# Usage: NetworkEndToEnd.sh KELTO3D   (the host runs under its own virtual X server when
+# DISPLAY is unset, the joiner always under a second one; KELTO_E2E_KEEP=FOLDER keeps the
+# pictures there; KELTO_E2E_JOIN_ADDRESS='[::1]' joins over IPv6 instead of 127.0.0.1)
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"
@@ -17,37 +17,17 @@ if [ "${KELTO_E2E_JOIN_ADDRESS:-}" = "[::1]" ] && ! grep -qs ' lo$' /proc/net/if
   exit 77
 fi
 
-# Two 480 x 320 windows instead of fullscreen, side by side.
-net_settings "$XDG_CONFIG_HOME"
-net_settings "$work/config2"
-port=$(net_free_port) || fail "no free UDP port found"
-
-htrace=$work/host.trace jtrace=$work/join.trace
-# The host's and the joiner's states, awaited in their traces.
-host_state() { e2e_wait_state "$1" "$2" "$htrace" "$pid"; }
-join_state() { e2e_wait_state "$1" "$2" "$jtrace" "$jpid"; }
-
-KELTO3D_TRACE=$htrace "$game" --host "$port" >"$log" 2>&1 &
-pid=$!
-# The window is looked for once the game has built its game system (a window may be
-# rebuilt while the game starts).
-e2e_wait_line '^state ' "the host's first state line" 0 "$htrace" "$pid"
-host=$(window_of $pid) || fail "the host's window did not appear"
-xdotool windowmove "$host" 0 0
-host_state 'title ~ /^Waiting for a player on port /' "the host's waiting title"
+net_setup
+net_start host --host "$port"
+net_state host 'title ~ /^Waiting for a player on port /' "the host's waiting title"
 # The picture follows the trace by a frame or two on a window just built.
-e2e_wait_until 'shot "$host" waiting; e2e_above "$(e2e_title waiting)" 0.5' "the host's waiting title in its picture"
+e2e_wait_until 'shot host waiting; e2e_above "$(e2e_title waiting)" 0.5' "the host's waiting title in its picture"
 
-XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 KELTO3D_TRACE=$jtrace \
-  "$game" --join "${KELTO_E2E_JOIN_ADDRESS:-127.0.0.1}:$port" >"$work/joiner.log" 2>&1 &
-jpid=$!
-e2e_wait_line '^state ' "the joiner's first state line" 0 "$jtrace" "$jpid"
-joiner=$(window_of $jpid "$host") || { cat "$work/joiner.log"; fail "the joiner's window did not appear"; }
-xdotool windowmove "$joiner" 520 0
-host_state 'view == 0 && title == ""' "the host in the match"
-join_state 'view == 1 && title == ""' "the joiner in the match"
-shot "$host" host_play
-shot "$joiner" join_play
+net_start joiner --join "${KELTO_E2E_JOIN_ADDRESS:-127.0.0.1}:$port"
+net_state host 'view == 0 && title == ""' "the host in the match"
+net_state joiner 'view == 1 && title == ""' "the joiner in the match"
+shot host host_play
+shot joiner join_play
 
 # Per cent of the band below the host's own paddle, where the far paddle is, in the
 # paddles' blue, its West or East half (stricter than e2e_blue: the far end's background
@@ -63,33 +43,30 @@ far_blue() {
 # the next point is awaited again, until the deadline.
 steer() {
   local key=$1 where=$2 score start=$SECONDS
-  xdotool windowfocus --sync "$joiner"
-join_state 'focus == 1' "the joiner's focus"
-  xdotool keydown "$key"
+  net_key_down joiner "$key"
   while :; do
-    e2e_wait_until 'xdotool key space; e2e_state_holds "round == 0 && $where" "$(e2e_state_line "$htrace")"' \
+    e2e_wait_until 'net_on joiner xdotool key space; e2e_state_holds "round == 0 && $where" "$(e2e_state_line "$htrace")"' \
       "the far paddle at $where in the host's point, the joiner's $key held"
     score=$(($(e2e_state wins "$htrace") + $(e2e_state losses "$htrace")))
-    e2e_held_through 'shot "$host" "host_$key"' "round == 0 && wins + losses == $score && $where" "$htrace" "$pid" &&
+    e2e_held_through 'shot host "host_$key"' "round == 0 && wins + losses == $score && $where" "$htrace" "$pid" &&
       break
     [ $((SECONDS - start)) -lt "$e2e_deadline" ] ||
       fail "waited $e2e_deadline s for a picture of the far paddle at $where during a point"
     echo "the point ended while the host's picture was taken; the next one"
   done
-  xdotool keyup "$key"
-  shot "$joiner" "join_$key"
+  net_key_up joiner "$key"
+  shot joiner "join_$key"
 }
 # A console line that would change the world on one side only is refused during the match
 # (were it run, the checksums would part and end the match before the steering below).
 mark=$(e2e_mark "$jtrace")
-xdotool windowfocus --sync "$joiner"
-join_state 'focus == 1' "the joiner's focus"
-xdotool key c
-xdotool type --delay 30 "TimeFactor 3"
-xdotool key Return
+net_keys joiner c
+net_state joiner 'console == 1' "the joiner's console"
+net_type joiner "TimeFactor 3"
+net_keys joiner Return
 e2e_wait_line '^message Not during a network match' "the joiner's refusal of the console line" "$mark" "$jtrace" "$jpid"
-join_state 'console == 0' "the joiner's console closed"
-shot "$joiner" join_console
+net_state joiner 'console == 0' "the joiner's console closed"
+shot joiner join_console
 steer Left 'fary < -3'
 steer Right 'fary > 3'
 echo "far paddle blue West/East in the host's picture: joiner's Left $(far_blue host_Left West)/$(far_blue host_Left East)," \
@@ -110,15 +87,13 @@ awk -v LW="$(far_blue host_Left West)" -v LE="$(far_blue host_Left East)" \
 
 # The joiner leaves with Escape: their menu at once, the host's title, then the host's menu.
 mark=$(e2e_mark "$htrace")
-xdotool windowfocus --sync "$joiner"
-join_state 'focus == 1' "the joiner's focus"
-xdotool key Escape
+net_keys joiner Escape
 e2e_wait_line '^title The other player left$' "the host's title after the joiner's Escape" "$mark" "$htrace" "$pid"
-shot "$host" host_left_msg
-join_state 'menu == 1 && view == -1' "the joiner's menu after their Escape"
-shot "$joiner" join_menu
-host_state 'menu == 1 && title == ""' "the host's menu after the title"
-shot "$host" host_menu
+shot host host_left_msg
+net_state joiner 'menu == 1 && view == -1' "the joiner's menu after their Escape"
+shot joiner join_menu
+net_state host 'menu == 1 && title == ""' "the host's menu after the title"
+shot host host_menu
 kill -0 $jpid 2>/dev/null || fail "the joiner ended instead of showing its menu"
 e2e_above "$(e2e_title host_left_msg)" 0.5 || fail "the host did not show that the other player left"
 e2e_above "$(e2e_title host_menu)" 0.5 && fail "the host's title stayed instead of the menu"

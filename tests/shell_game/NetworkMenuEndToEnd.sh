@@ -6,41 +6,26 @@
 # waits on the default port; the other chooses JOIN GAME again, finds the last address on the
 # line, replaces it with 127.0.0.1 and presses Enter: the host's waiting title goes, the
 # match runs. The joiner's Escape gives the host "The other player left", then its menu.
-# Exits 77 (skipped) when the default port is taken on this machine.
-# Usage: NetworkMenuEndToEnd.sh KELTO3D   (runs under its own virtual X server when DISPLAY is
-# unset; KELTO_E2E_KEEP=FOLDER keeps the pictures there)
+# Waits while another run's test uses the default port; exits 77 (skipped) when another
+# program holds it.
+# Usage: NetworkMenuEndToEnd.sh KELTO3D   (the host runs under its own virtual X server when
+# DISPLAY is unset, the joiner always under a second one; KELTO_E2E_KEEP=FOLDER keeps the
+# pictures there)
 set -u
 . "$(dirname "$0")/../support/e2e.sh"
 . "$(dirname "$0")/../support/play.sh"
 . "$(dirname "$0")/../support/net.sh"
 game=$1
 
-default_port=27183
-if ss -Hlun "sport = :$default_port" | grep -q .; then
-  echo "SKIP: UDP port $default_port is taken on this machine"
-  exit 77
-fi
-# Two 480 x 320 windows and a level reached before, so that the menu offers NETWORK.
-net_settings "$XDG_CONFIG_HOME"
-net_settings "$work/config2"
+net_need_default_port
+net_setup
+# A level reached before on both sides, so that the menu offers NETWORK.
 mkdir -p "$XDG_DATA_HOME/Quiltmark/Kelto3D" "$work/data2/Quiltmark/Kelto3D"
 printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$XDG_DATA_HOME/Quiltmark/Kelto3D/Progress"
 printf 'Kelto3D progress 1\nHighestLevel=2\n' >"$work/data2/Quiltmark/Kelto3D/Progress"
-# A UDP port nobody listens on at the moment.
-silent=$(net_free_port) || fail "no free UDP port found"
+# The free port found is where nobody listens.
+silent=$port
 
-# Keys and text go to the window with the focus, as a player's do, once that game says it
-# has the focus (an unfocused game rests, and a window just mapped may not take it yet).
-focus() {
-  xdotool windowfocus --sync "$1"
-  if [ "$1" = "$host" ]; then
-    host_state 'focus == 1' "the host's focus"
-  else
-    join_state 'focus == 1' "the joiner's focus"
-  fi
-}
-keys() { local w=$1; shift; focus "$w"; xdotool key --delay 120 "$@"; }
-typed() { focus "$1"; xdotool type --delay 80 "$2"; }
 # Per cent of a band across the picture in the title text's colour, $2 pixels from the
 # centre of a 480 x 320 picture: the title (and the address line) stand at -20, the line
 # below the title at +15.
@@ -49,79 +34,65 @@ band() {
     -fill black +opaque white -format '%[fx:mean*100]' info:
 }
 
-htrace=$work/host.trace jtrace=$work/join.trace
-host_state() { e2e_wait_state "$1" "$2" "$htrace" "$pid"; }
-join_state() { e2e_wait_state "$1" "$2" "$jtrace" "$jpid"; }
-
-KELTO3D_TRACE=$htrace "$game" >"$log" 2>&1 &
-pid=$!
-# The window is looked for once the game has built its game system (a window may be
-# rebuilt while the game starts).
-e2e_wait_line '^state ' "the host's first state line" 0 "$htrace" "$pid"
-host=$(window_of $pid) || fail "the host's window did not appear"
-xdotool windowmove "$host" 0 0
-XDG_CONFIG_HOME=$work/config2 XDG_DATA_HOME=$work/data2 KELTO3D_TRACE=$jtrace "$game" >"$work/joiner.log" 2>&1 &
-jpid=$!
-e2e_wait_line '^state ' "the joiner's first state line" 0 "$jtrace" "$jpid"
-joiner=$(window_of $jpid "$host") || { cat "$work/joiner.log"; fail "the joiner's window did not appear"; }
-xdotool windowmove "$joiner" 520 0
-host_state 'menu == 1' "the host's menu"
-join_state 'menu == 1' "the joiner's menu"
-shot "$joiner" menu
+net_start host
+net_start joiner
+net_state host 'menu == 1' "the host's menu"
+net_state joiner 'menu == 1' "the joiner's menu"
+shot joiner menu
 
 # CONTINUE LEVEL 2, NEW GAME, TWO PLAYERS, NETWORK: HOST GAME, JOIN GAME.
-keys "$joiner" Down Down Down Return Down Return
-join_state 'address == 1 && line == 0' "the joiner's empty address line"
-shot "$joiner" line
+net_keys joiner Down Down Down Return Down Return
+net_state joiner 'address == 1 && line == 0' "the joiner's empty address line"
+shot joiner line
 silent_address=127.0.0.1:$silent
-typed "$joiner" "$silent_address"
-join_state "address == 1 && line == ${#silent_address}" "the address typed"
-shot "$joiner" typed
-keys "$joiner" Return
-join_state 'title ~ /^Connecting to /' "the joiner's title while it connects"
-shot "$joiner" connecting
+net_type joiner "$silent_address"
+net_state joiner "address == 1 && line == ${#silent_address}" "the address typed"
+shot joiner typed
+net_keys joiner Return
+net_state joiner 'title ~ /^Connecting to /' "the joiner's title while it connects"
+shot joiner connecting
 e2e_above "$(band connecting +15)" 1 || fail "the joiner did not show that it connects"
 # Nobody answers for 5 s; another title says so for 3 s, then the menu returns.
-join_state 'title != "" && title !~ /^Connecting to /' "the title after nobody answered"
-e2e_held_through 'shot "$joiner" no_answer' 'title != "" && title !~ /^Connecting to /' "$jtrace" "$jpid" ||
+net_state joiner 'title != "" && title !~ /^Connecting to /' "the title after nobody answered"
+e2e_held_through 'shot joiner no_answer' 'title != "" && title !~ /^Connecting to /' "$jtrace" "$jpid" ||
   fail "the title after nobody answered went before its picture was taken: $(e2e_state_line "$jtrace")"
 # "No game answered" has no line below it.
 e2e_above "$(band no_answer -20)" 1 && e2e_above 0.5 "$(band no_answer +15)" ||
   fail "no title without a line below followed \"Connecting to ...\""
-join_state 'menu == 1 && title == ""' "the joiner's menu after the title"
-shot "$joiner" menu_again
+net_state joiner 'menu == 1 && title == ""' "the joiner's menu after the title"
+shot joiner menu_again
 e2e_above "$(e2e_title menu_again)" 0.5 && fail "the joiner's title stayed instead of the menu"
 kill -0 $jpid 2>/dev/null || fail "the joiner ended after nobody answered"
 
-keys "$host" Down Down Down Return Return  # NETWORK, HOST GAME
-host_state "title ~ /^Waiting for a player on port $default_port\$/" "the host's waiting title"
-shot "$host" waiting
+net_keys host Down Down Down Return Return  # NETWORK, HOST GAME
+net_state host "title ~ /^Waiting for a player on port $default_port\$/" "the host's waiting title"
+shot host waiting
 e2e_above "$(e2e_title waiting)" 0.5 || fail "the host did not show that it waits"
 
 # The menu is back at its top with NETWORK selected; the line starts with the last address.
-keys "$joiner" Return Down Return
-join_state "address == 1 && line == ${#silent_address}" "JOIN GAME's line with the last address"
-shot "$joiner" prefilled
+net_keys joiner Return Down Return
+net_state joiner "address == 1 && line == ${#silent_address}" "JOIN GAME's line with the last address"
+shot joiner prefilled
 awk -v t="$(band typed -20)" -v p="$(band prefilled -20)" 'BEGIN { exit !(t > 1 && p > t * 0.7) }' ||
   fail "JOIN GAME did not start from the last address"
-keys "$joiner" $(for _ in $(seq 1 16); do echo BackSpace; done)
-join_state 'line == 0' "the address line emptied"
-typed "$joiner" 127.0.0.1
-join_state 'line == 9' "127.0.0.1 typed"
-keys "$joiner" Return
-host_state 'view == 0 && title == ""' "the host in the match"
-join_state 'view == 1 && title == ""' "the joiner in the match"
-shot "$host" host_play
-shot "$joiner" join_play
+net_keys joiner $(for _ in $(seq 1 16); do echo BackSpace; done)
+net_state joiner 'line == 0' "the address line emptied"
+net_type joiner 127.0.0.1
+net_state joiner 'line == 9' "127.0.0.1 typed"
+net_keys joiner Return
+net_state host 'view == 0 && title == ""' "the host in the match"
+net_state joiner 'view == 1 && title == ""' "the joiner in the match"
+shot host host_play
+shot joiner join_play
 e2e_above 0.5 "$(e2e_title host_play)" || fail "the host still waits: the joiner did not reach its match"
 kill -0 $pid 2>/dev/null || fail "the host ended"
 
 mark=$(e2e_mark "$htrace")
-keys "$joiner" Escape
+net_keys joiner Escape
 e2e_wait_line '^title The other player left$' "the host's title after the joiner's Escape" "$mark" "$htrace" "$pid"
-shot "$host" host_left_msg
-host_state 'menu == 1 && title == ""' "the host's menu after the title"
-shot "$host" host_menu
+shot host host_left_msg
+net_state host 'menu == 1 && title == ""' "the host's menu after the title"
+shot host host_menu
 e2e_above "$(e2e_title host_left_msg)" 0.5 || fail "the host did not show that the other player left"
 e2e_above "$(e2e_title host_menu)" 0.5 && fail "the host's title stayed instead of the menu"
 echo "PASS: from the menu a join to a silent port gave its title and the menu back; HOST GAME waited on port" \

@@ -11,7 +11,6 @@ data=$XDG_DATA_HOME/Quiltmark/Kelto3D
 e2e_window_options 960 640
 
 keys() { xdotool key --window "$window" --delay 150 "$@"; }
-wait_file() { local pattern=$1; e2e_wait_until 'compgen -G "$pattern" >/dev/null' "a file $1"; }
 quit() { keys c Q u i t Return; e2e_wait_exit "$1"; }
 # The paddle held out of the ball's way: left alone in the middle it now and then returns
 # the ball, and the computer may miss it.
@@ -20,14 +19,33 @@ hold_until() {
   e2e_wait_state "$2" "$3"
   xdotool keyup --window "$window" "$1"
 }
+# The paddle held against the left-hand wall until the point ends, as a lost point; the
+# computer now and then misses all the same, and a point won is followed by the next
+# (Space), until the game's losses reach LOSSES. Then waits for the replays of the points
+# played in this game (points).
+lose_point() {
+  local losses=$1
+  points=0
+  while :; do
+    hold_until Left 'title ~ /^You (won|lost)!$/' "$2, the point's end"
+    points=$((points + 1))
+    e2e_state_holds "losses == $losses" "$(e2e_state_line)" && break
+    e2e_state_holds "losses == $((losses - 1))" "$(e2e_state_line)" ||
+      fail "a point lost beyond the one awaited: $(e2e_state_line)"
+    echo "the computer missed the ball; the next point"
+    keys space
+    e2e_wait_state 'menu == 0 && demo == 0 && round == 0 && title == ""' "the next point after Space"
+  done
+  e2e_wait_until '[ "$(ls "$data"/Replays/point-*.k3dreplay 2>/dev/null | wc -l)" -ge "$points" ]' \
+    "the replays of the $points points played"
+}
 
 # A first start: NEW GAME, the paddle held against a wall until the point is lost.
 e2e_start "$game"
 e2e_wait_window
 keys Return
 e2e_wait_state 'menu == 0 && demo == 0' "NEW GAME's point"
-hold_until Left 'losses == 1' "the point lost with the paddle held against the left-hand wall"
-wait_file "$data/Replays/point-*.k3dreplay"
+lose_point 1 "the point lost with the paddle held against the left-hand wall"
 grep -q '^Losses=1$' "$data/Progress" || fail "the lost point is not in the progress: $(cat "$data/Progress")"
 quit "the first game"
 
@@ -37,16 +55,17 @@ e2e_start "$game"
 e2e_wait_window
 keys Return
 e2e_wait_state 'menu == 0 && demo == 0' "the first entry's point"
-hold_until Left 'losses == 2' "the continued game's point lost with the paddle held against the wall"
-wait_file "$data/Replays/point-*.k3dreplay"
+lose_point 2 "the continued game's point lost with the paddle held against the wall"
 grep -q '^Losses=2$' "$data/Progress" || fail "CONTINUE did not continue the game: $(cat "$data/Progress")"
+wins=$(e2e_state wins)
 quit "the continued game"
 "$game" --records >"$work/records.txt" || fail "--records failed"
-grep -Eq '^ +1 +1 +0 +0 +0-2 ' "$work/records.txt" || fail "records: $(cat "$work/records.txt")"
+grep -Eq "^ +1 +1 +0 +0 +$wins-2 " "$work/records.txt" || fail "records after $wins points won: $(cat "$work/records.txt")"
 
 # The point's replay in the window: it plays, then the menu returns and QUIT is two keys away
 # (up from the first entry wraps to it).
-replay=$(ls "$data"/Replays/point-*.k3dreplay | head -n 1)
+# The last of them, the lost point (the names sort as they were played).
+replay=$(ls "$data"/Replays/point-*.k3dreplay | tail -n 1)
 progress=$(cat "$data/Progress")
 e2e_start "$game" --replay "$replay"
 e2e_wait_window

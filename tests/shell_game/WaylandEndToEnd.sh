@@ -43,8 +43,15 @@ kill $compositor
 wait $compositor 2>/dev/null
 compositor=""
 
-# The compositor's own private runtime folder and socket.
-weston --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --socket=kelto-e2e \
+# The compositor's own private runtime folder and socket. Under Wayland the game repeats a
+# held key itself, timed from the press as it reads it: a game that stalls longer than the
+# repeat delay between reading a typed key's press and its release (on a busy machine, under
+# the sanitizers) sees the key repeated: a console line typed after the lost point was not
+# taken now and then, most likely as a second "c" closed the console again. The script types
+# keys, it never holds them: the compositor's repeat delay is an hour.
+printf '[keyboard]\nrepeat-delay=3600000\n' >"$work/weston.ini"
+weston --config="$work/weston.ini" --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 \
+  --socket=kelto-e2e \
   >"$work/weston.log" 2>&1 &
 compositor=$!
 e2e_wait_until '[ -S "$XDG_RUNTIME_DIR/kelto-e2e" ]' "weston's socket" "$compositor"
@@ -90,7 +97,8 @@ compositor=""
 
 # At a display scale of 2 the game draws into a drawable of twice the pixels across: its
 # screenshot (F12, the back buffer as drawn) is 2048x1152 for the 1024x576 output.
-weston --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --scale=2 --socket=kelto-e2e-2 \
+weston --config="$work/weston.ini" --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=576 --scale=2 \
+  --socket=kelto-e2e-2 \
   >"$work/weston2.log" 2>&1 &
 compositor=$!
 e2e_wait_until '[ -S "$XDG_RUNTIME_DIR/kelto-e2e-2" ]' "weston's socket at scale 2" "$compositor"
