@@ -12,7 +12,7 @@
 // simulated, and the sparks stay bounded.
 //
 // The suite runs a few simulated minutes at levels 1-30; `ctest -L long` runs
-// world_physics_long_test, an hour at levels 1-99 with one spark a burst. A long run:
+// world_physics_long_test, ten game hours at levels 1-99 with one spark a burst. A long run:
 //   KELTO_PHYSICS_HOURS=100 nice -n 10 build/tests/world_physics_run_test
 // (simulated hours of game time in all; a summary by level band and hand is printed at the
 // end), with KELTO_PHYSICS_LEVELS=21-40 for other levels (default 1-30),
