@@ -236,6 +236,44 @@ void BM_WorldFramesAlone(benchmark::State &State) {
 }
 BENCHMARK(BM_WorldFramesAlone)->ArgName("level")->Arg(1)->Arg(30)->Arg(60)->Arg(99);
 
+// Counts what a world tells of its frames: sub-steps and decided points (the demo's too).
+class TCountingEvents : public TWorldEvents {
+ public:
+  void SubStepSimulated(float) override { ++SubSteps; }
+  void PointEnding(bool) override { ++Points; }
+  double SubSteps = 0, Points = 0;
+};
+
+// A second of game time at level range(0), the demo playing both ends, in frames of 16 ms
+// through the world's frame (detection, swept contacts, movement, aim, the contacts'
+// answers, the camera). The time of one iteration is the processor time a game second
+// costs; counters: sub-steps and points per game second, and the share of the frames' game
+// time simulated (100 % unless a frame dropped some).
+void BM_GameSecond(benchmark::State &State) {
+  TWorld World;
+  TCountingEvents Events;
+  World.Events = &Events;
+  World.SetLevel(static_cast<int32_t>(State.range(0)));
+  World.Random.Seed = 12345;
+  World.Restart(true);
+  Events.Points = 0;
+  TFrameInput Input;
+  Input.DeltaTime = 16;
+  constexpr int Frames = 62;  // 0.992 s
+  double Simulated = 0, Asked = 0;
+  for (auto _ : State) {
+    for (int Frame = 0; Frame < Frames; ++Frame) {
+      Simulated += World.Frame(Input);
+      Asked += Input.DeltaTime;
+    }
+  }
+  const double Seconds = Asked / 1000;
+  State.counters["substeps_per_s"] = Events.SubSteps / Seconds;
+  State.counters["points_per_s"] = Events.Points / Seconds;
+  State.counters["simulated_pct"] = 100 * Simulated / Asked;
+}
+BENCHMARK(BM_GameSecond)->ArgName("level")->Arg(1)->Arg(30)->Arg(60)->Arg(99)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -40,7 +40,7 @@
 inline constexpr uint16_t ReplayFormatVersion = 2;
 // Raised whenever the simulation changes what it makes of the same inputs: older replays
 // are then refused rather than played wrongly.
-inline constexpr uint32_t ReplaySimulationVersion = 2;
+inline constexpr uint32_t ReplaySimulationVersion = 3;
 // A file larger than this is refused without reading it (a point of a quarter of an hour at
 // a thousand frames a second is about 20 MB).
 inline constexpr size_t MaxReplayBytes = 64u << 20;

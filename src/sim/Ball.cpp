@@ -7,6 +7,7 @@
 #include "sim/Fnv.h"
 #include "sim/NewGeometry.h"
 #include "sim/Paddle.h"
+#include "sim/SweptContacts.h"
 #include "sim/Sweeps.h"
 #include "sim/Wall.h"
 
@@ -37,6 +38,18 @@ TBallSurface PaddleSurface(const TPaddle &Pad) {
   return Pad.FIndex == 0 ? TBallSurface::NearPaddle : TBallSurface::FarPaddle;
 }
 
+// A swept contact's time as a sub-step's length: the float nearest to it from below, so that
+// the ball stops short of the surface rather than in it.
+float TimeBefore(double Time) {
+  float t = static_cast<float>(Time);
+  if (static_cast<double>(t) > Time) t = std::nextafter(t, 0.0f);
+  return std::max(t, 0.0f);
+}
+
+// How much earlier than a sampled contact an exact one must come to show that the samples
+// stepped over the surface.
+float SampleSlack(float SampledTime) { return 1e-5f + 1e-5f * SampledTime; }
+
 }  // namespace
 
 TBall::TBall(TPlayfield &Field) : FField(&Field) { Reset(); }
@@ -47,7 +60,9 @@ void TBall::Reset() {
   FRadius = 1.0f;
   FSpin = Vec3Make(0.0006f, 0.0012f, 0);
   const int32_t Level = FField->Level();
-  FVelocity = Vec3Make(0, 0, -0.02f * std::pow(1.25f, static_cast<float>(Level - 1)));
+  // Levels 41 to 99 start the ball at level 40's speed (FastestLevel, Ball.h): faster, it
+  // could not be simulated.
+  FVelocity = Vec3Make(0, 0, -0.02f * std::pow(1.25f, static_cast<float>(std::min(Level, FastestLevel) - 1)));
   FPosition = Vec3Make(0, 0, 0);
   FOrientation = Mat4Identity();
   FInstant = TInstant{};
@@ -94,6 +109,7 @@ bool TBall::AtInstantOf(TBallSurface Surface) const {
 
 void TBall::DetectCollision(TDetectionInfo &Info) {
   FVelocityAtDetection = FVelocity;
+  FAnswerSwept = false;
   // Contacts answering each other where the ball stands, whatever the surfaces: it is sent
   // out along the tube, then moves clear before anything answers it again.
   if (FInstant.SinceContact < SamePlace && FInstant.Contacts >= StuckAfter) {
@@ -122,6 +138,18 @@ void TBall::DetectCollision(TDetectionInfo &Info) {
       N = Vec3Make(-At.x, -At.y, 0);
       Vec3Normalize(N);
       Answer(Info, Exact, TBallSurface::Wall, [&] { CollisionResponse(N, Vec3Make(0, 0, 0), Wall.FFriction, Info); });
+    }
+  } else {
+    // The samples missed the wall (the sample after the crossing lay beyond the tube's end):
+    // the exact crossing, stopped short of the wall.
+    TSweptContact Exact;
+    if (SweptSphereTube(FPosition, FVelocity, Info.Time, FRadius, Wall.FRadius, Wall.FHalfLength, Exact)) {
+      float Time = TimeBefore(Exact.Time);
+      if (!TimeToCylinder(FPosition, FVelocity, Reach, Time)) Time = 0;
+      const TVector3 Normal = Exact.Normal;
+      Answer(
+          Info, Time, TBallSurface::Wall, [&] { CollisionResponse(Normal, Vec3Make(0, 0, 0), Wall.FFriction, Info); },
+          true);
     }
   }
   DetectPaddleCollision(Field.Paddle(0), Info);
@@ -160,6 +188,8 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
   // fails the range test. A time a little below 0 is a ball on the face by rounding; at the
   // speeds of the highest levels a hundred-thousandth of a ms is tens of units, so a ball
   // counts as on the face only within a thousandth of a unit behind it.
+  const float Limit = Info.Time;
+  float Sampled = std::numeric_limits<float>::infinity();  // the sampled tests' contact time
   const bool Descending = FVelocity.z < 0;
   const float FaceZ = Descending ? Pad.FPosition.z + h + R : Pad.FPosition.z - h - R;
   const float t = (FaceZ - FPosition.z) / RelV.z;
@@ -168,6 +198,7 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
     const TVector3 Dt = D(t);
     if (Dt.x * Dt.x + Dt.y * Dt.y <= r * r) {
       const TVector3 N = Vec3Make(0, 0, Descending ? 1.0f : -1.0f);
+      Sampled = t;
       Answer(Info, t, Surface, [&] { CollisionResponse(N, SurfaceVelocity(Dt), Pad.FFriction, Info); });
     }
   }
@@ -178,8 +209,23 @@ void TBall::DetectPaddleCollision(TPaddle &Pad, TDetectionInfo &Info) {
   // rim, or running into it sideways): it would go right through the paddle.
   float T = Info.Time;
   TVector3 N{};
-  if (RimTest(RelP, RelV, T, N, R + h, r) || RimSweepTest(RelP, RelV, T, N, R + h, r, h))
+  if (RimTest(RelP, RelV, T, N, R + h, r) || RimSweepTest(RelP, RelV, T, N, R + h, r, h)) {
+    Sampled = T;
     Answer(Info, T, Surface, [&] { CollisionResponse(N, SurfaceVelocity(D(T)), Pad.FFriction, Info); });
+  }
+
+  // The whole path against the paddle as the solid it is. Its contact stands in only where
+  // the samples missed: no sampled contact, or one later than the ball reached the paddle.
+  TSweptContact Exact;
+  if (SweptSpherePaddle(RelP, RelV, Limit, R, r, h, Exact)) {
+    const float Time = TimeBefore(Exact.Time);
+    const bool Missed = std::isinf(Sampled) || Exact.Time < Sampled - SampleSlack(Sampled);
+    if (Missed && Time <= Info.Time) {
+      const TVector3 Normal = Exact.Normal;
+      Answer(
+          Info, Time, Surface, [&] { CollisionResponse(Normal, SurfaceVelocity(D(Time)), Pad.FFriction, Info); }, true);
+    }
+  }
 }
 
 void TBall::Escape(TDetectionInfo &Info) {
@@ -278,9 +324,10 @@ void TBall::CollisionResponse(const TVector3 &N, const TVector3 &S, float F, TDe
 }
 
 template <class TRecord>
-void TBall::Answer(TDetectionInfo &Info, float Time, TBallSurface Surface, const TRecord &Record) {
+void TBall::Answer(TDetectionInfo &Info, float Time, TBallSurface Surface, const TRecord &Record, bool Swept) {
   Record();
   Info.Time = Time;
+  FAnswerSwept = Swept;
   if (Surface == TBallSurface::Wall)
     Info.OnCollision = [this](TDetectionInfo &Hit) { OnHit(TBallSurface::Wall, "Data\\CollisionWall.mp3", Hit); };
   else
@@ -297,6 +344,7 @@ void TBall::OnHit(TBallSurface Surface, const char *SoundFile, TDetectionInfo &I
   FInstant.SinceContact = 0;
   ++FInstant.Contacts;
   ++FContacts;
+  if (FAnswerSwept) ++FSweptContacts;
   // A surface answering again at the same instant only bounces.
   const auto Bit = static_cast<uint8_t>(Surface);
   if ((FInstant.Answered & Bit) != 0) return;
@@ -333,10 +381,11 @@ void TBall::RandomizePaddleErrors() {
 }
 
 uint64_t TBall::Hash(uint64_t Hash) const {
-  // FDistanceTravelled and FContacts count since the ball was made, across points: they are
-  // the long checks' observations, never read by play, and a replay starts them elsewhere.
+  // FDistanceTravelled, FContacts and FSweptContacts count since the ball was made, across
+  // points: they are the long checks' observations, never read by play, and a replay starts
+  // them elsewhere.
   Hash = FnvFold(Hash, FPosition, FRadius, FVelocity, FSpin, FOrientation, FRally, FFastestReturn,
-                 FVelocityAtDetection);
+                 FVelocityAtDetection, FAnswerSwept);
   return FnvFold(Hash, FInstant.SinceContact, FInstant.Contacts, FInstant.Answered, FInstant.VelocityBefore,
                  FInstant.Escaped, FInstant.ClearingTime);
 }

@@ -1,8 +1,12 @@
 // The ball: a sphere of radius 1 flying along the arena tube with a velocity and a
 // spin. Collisions are found ahead of time once per sub-step (against the wall by stepping
 // along the path one millisecond at a time, against each paddle's faces exactly and its
-// rounded rim by stepping). A bounce reverses the normal part of the velocity without loss
-// and applies sliding friction that trades linear speed for spin as for a solid sphere.
+// rounded rim by stepping). Where those samples step over a surface (a ball faster than a
+// paddle's rim is wide a millisecond, or one crossing the tube within a sample), the path's
+// exact first contact with the paddle as a solid or with the wall (SweptContacts.h) stands
+// in; where they find one, it is theirs. A bounce reverses the normal part of the velocity
+// without loss and applies sliding friction that trades linear speed for spin as for a solid
+// sphere.
 //
 // A plain value of the world (World.h): copying it copies the ball, and the world it belongs
 // to gives it its playfield (Rebind) whenever the world is copied.
@@ -20,6 +24,13 @@
 
 class TPaddle;
 
+// The level whose ball is the fastest: from level 41 to 99 the ball starts as fast as at
+// level 40 (120 units per ms, seven bounces a millisecond from paddle to paddle), not at
+// 0.02 * 1.25^(Level - 1). A level-99 ball would start at about 6e7 units per ms: a frame
+// would hold millions of contacts, and the ball's sideways motion between two of them would
+// vanish in the rounding of its position, so that it could not be simulated at all.
+inline constexpr int32_t FastestLevel = 40;
+
 // The surfaces the ball meets, one bit each. A contact plays its sound, throws its sparks and
 // redraws the computer's aim once a surface and instant.
 enum class TBallSurface : uint8_t { Wall = 1, NearPaddle = 2, FarPaddle = 4 };
@@ -31,14 +42,17 @@ class TBall {
   // The playfield this ball now belongs to (its world was copied).
   void Rebind(TPlayfield &Field) { FField = &Field; }
 
-  // At the origin, heading for the player at 0.02 * 1.25^(Level - 1) units per ms.
+  // At the origin, heading for the player at 0.02 * 1.25^(Level - 1) units per ms, beyond
+  // level FastestLevel as fast as at that level.
   void Reset();
   // Wall first, then paddle 0, then paddle 1; keeps the earliest contact in Info.
   void DetectCollision(TDetectionInfo &Info);
   void Move(float DeltaTime);
   void Control(float DeltaTime) {}
 
-  // Exact face test, then the stepping rim test, against one paddle.
+  // Exact face test, then the stepping rim test, against one paddle; then the exact swept
+  // test of the whole path against the paddle, whose contact is taken only where the first
+  // two found none or one later than the path reached the paddle.
   // A ball already inside the paddle (by more than rounding) is not tested: unless it
   // leaves the paddle's plane at least at PaddleSpeed, it is sent out along the axis (a
   // contact at time 0).
@@ -80,6 +94,9 @@ class TBall {
   // paddle, units per ms.
   int64_t FRally = 0;
   float FFastestReturn = 0;
+  // Contacts answered where the sampled tests missed the surface (the exact swept test's),
+  // since the ball was made; like FContacts, an observation play never reads.
+  int64_t FSweptContacts = 0;
 
  private:
   // The instant of the latest contacts: contacts answering each other while the ball moves
@@ -103,10 +120,11 @@ class TBall {
                      const TVector3 &Towards);
   // Records the contact (Record fills Info), its time and its handler.
   template <class TRecord>
-  void Answer(TDetectionInfo &Info, float Time, TBallSurface Surface, const TRecord &Record);
+  void Answer(TDetectionInfo &Info, float Time, TBallSurface Surface, const TRecord &Record, bool Swept = false);
   void OnHit(TBallSurface Surface, const char *SoundFile, TDetectionInfo &Info);
 
   TPlayfield *FField;  // not owned
   TInstant FInstant;
   TVector3 FVelocityAtDetection{};  // the velocity the latest detection saw
+  bool FAnswerSwept = false;        // the latest contact found is the swept test's
 };

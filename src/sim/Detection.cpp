@@ -1,10 +1,12 @@
 #include "sim/Detection.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr float MaxSubStep = 100;    // ms
 constexpr int MaxStalledSteps = 16;  // sub-steps in a row at one instant before the frame ends
-constexpr int MaxSubSteps = 2000;    // sub-steps a frame
+constexpr double MaxDebt = 0.01;     // ms of rounding a frame's time may carry
 
 }  // namespace
 
@@ -26,9 +28,14 @@ void TDetectionInfo::ApplyResponse() {
 }
 
 float RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step) {
-  float Simulated = 0;
+  double Simulated = 0;  // summed apart: its steps may be far below a float step of it
   int Stalled = 0;  // steps in a row that did not bring the end of the frame nearer
-  for (int Steps = 1;; ++Steps) {
+  // Game time simulated beyond what came off Remaining, ms: the rounding of Remaining's
+  // subtractions. A fast ball's steps (a bounce every fraction of a microsecond) round off
+  // much of their own length, or all of it; once that adds up to a hundredth of a ms, it
+  // comes off Remaining, so that the frame simulates its whole length and no more.
+  double Debt = 0;
+  for (;;) {
     Info.Reset();
     const float Full = Remaining > MaxSubStep ? MaxSubStep : Remaining;
     Info.Time = Full;
@@ -36,20 +43,24 @@ float RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<voi
     const float Next = Remaining - Info.Time;
     if (!(Next < Remaining)) {
       // Beyond about 2^31 ms a whole 100 ms step vanishes in the rounding: stop rather than spin.
-      if (Info.Time > 0 && Info.Time == Full) break;
-      // A contact at this very instant (or too soon after it to count). The answer to it
-      // may be another one at the same instant; a world that keeps answering itself ends
-      // the frame here instead of never.
-      if (++Stalled >= MaxStalledSteps) break;
+      if (Info.Time > 0 && Info.Time == Full && Full == MaxSubStep) break;
+      // A contact at this very instant. The answer to it may be another one at the same
+      // instant; a world that keeps answering itself ends the frame here instead of never.
+      if (!(Info.Time > 0) && ++Stalled >= MaxStalledSteps) break;
     } else {
       Stalled = 0;
     }
     Simulated += Info.Time;
+    if (Info.Time > 0) Debt += static_cast<double>(Info.Time) - (static_cast<double>(Remaining) - Next);
     Remaining = Next;
+    if (std::fabs(Debt) > MaxDebt) {
+      const float Paid = static_cast<float>(static_cast<double>(Remaining) - Debt);
+      // Beyond about 2^18 ms the debt vanishes in the rounding of what is left: stop rather than spin.
+      if (Paid == Remaining) break;
+      Debt -= static_cast<double>(Remaining) - Paid;
+      Remaining = Paid;
+    }
     if (!(Remaining > 0)) break;
-    // A ball crossing the arena in a fraction of a millisecond (the highest levels) bounces
-    // thousands of times a frame: past the budget the rest of the frame is dropped.
-    if (Steps >= MaxSubSteps) break;
   }
-  return Simulated;
+  return static_cast<float>(Simulated);
 }

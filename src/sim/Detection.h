@@ -48,9 +48,11 @@ class TDetectionInfo {
 // One frame's simulation loop: each sub-step starts with Info reset and Info.Time set to
 // the remaining time but at most 100 ms; Step may shorten Info.Time (a collision) and the
 // remaining time drops by whatever Info.Time is after Step. Runs at least once, also for a
-// Remaining of 0. A full step that no longer reduces the remaining time (an infinite or
-// astronomically large time factor) ends the frame instead of looping forever; so do 16
-// steps in a row that Step shortened to (about) nothing, contacts answering each other at
-// one instant; and a frame never runs more than 2000 steps (the rest of its time is dropped).
-// Returns the time simulated, ms.
+// Remaining of 0. However many steps a frame takes (a fast ball bounces many times a
+// millisecond), all of its time is simulated: steps too short to show in the remaining time's
+// rounding are added up apart (in double) and come off it once they reach a hundredth of a
+// ms. A full step that no longer reduces the remaining time (an infinite or astronomically
+// large time factor), or a sum that no longer does, ends the frame instead of looping
+// forever; so do 16 steps in a row that Step shortened to nothing, contacts answering each
+// other at one instant. Returns the time simulated, ms (the sum of the steps' lengths).
 float RunSubSteps(float Remaining, TDetectionInfo &Info, const std::function<void(TDetectionInfo &Info)> &Step);

@@ -7,6 +7,17 @@
 #include "sim/Sweeps.h"
 #include "sim/Wall.h"
 
+namespace {
+
+// Wall bounces the aim follows at most: far more than a ball crossing the tube for the
+// prediction's longest time (100 s) at the slowest sideways speed it meets.
+constexpr int MaxPredictedBounces = 1 << 20;
+// Bounces in a row that may leave the predicted z unchanged (the bounce's step along z lost
+// in rounding) before the ball is taken for one that never gets there.
+constexpr int MaxStuckBounces = 64;
+
+}  // namespace
+
 TPaddle::TPaddle(int Index, TPlayfield &Field) : FIndex(Index == 0 ? 0 : 1), FField(&Field) { Reset(); }
 
 void TPaddle::Reset() {
@@ -66,7 +77,8 @@ void TPaddle::Control(float DeltaTime) {
   // Bounces at time 0 in a row: only a perceived speed of the order of the tube's width per
   // ms can keep bouncing without moving on; such a ball is not predicted.
   int ZeroTimeBounces = 0;
-  for (;;) {
+  int Stuck = 0;  // bounces in a row that left the predicted z where it was
+  for (int Bounces = 0; Bounces < MaxPredictedBounces; ++Bounces) {
     const float t = Q.z > FPosition.z ? (FPosition.z + h - Q.z) / W.z : (FPosition.z - h - Q.z) / W.z;
     // Moving away, standing still along z or too far off: no prediction, and Delta stays the
     // paddle's own offset from the axis.
@@ -77,7 +89,12 @@ void TPaddle::Control(float DeltaTime) {
       // Predicted bounce: a plain mirror, no friction or spin; predict again from there.
       ZeroTimeBounces = T == 0 ? ZeroTimeBounces + 1 : 0;
       if (ZeroTimeBounces > 2) break;
+      // A ball skimming the plane, whose z moves less than rounding between bounces, never
+      // gets there: not predicted either.
+      const float LastZ = Q.z;
       Q = Vec3Add(Q, Vec3Scale(W, T));
+      Stuck = T > 0 && Q.z == LastZ ? Stuck + 1 : 0;
+      if (Stuck > MaxStuckBounces) break;
       W = Vec3Sub(W, Vec3Scale(N, 2 * Vec3Dot(W, N)));
       continue;
     }

@@ -130,6 +130,7 @@ float TWorld::Frame(const TFrameInput &Input) {
     FFrameTimeLeft -= Step.Time;
     Step.ApplyResponse();
     if (Step.OnCollision) Step.OnCollision(Step);
+    if (Events != nullptr) Events->SubStepSimulated(Step.Time);
   });
   FFrameTimeLeft = 0;
   Trail = FnvFold(Trail, Checksum());

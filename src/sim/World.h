@@ -53,6 +53,9 @@ class TWorldEvents {
   virtual void EmitSparks(const TVector3 &Normal, const TVector3 &Position, float TimeLeft) {}
   // A point of players (not the demo's) was decided; the world's scores already count it.
   virtual void PointDecided(const TPointDecided &Point) {}
+  // A sub-step of the frame is over, Time game ms long: the objects have moved and its
+  // contact is answered. For observers of the ball's whole path; it must not change the world.
+  virtual void SubStepSimulated(float Time) {}
   // A frame's simulation is done, before a finished point may hand over to the demo.
   virtual void FrameSimulated() {}
   // The world is about to restart into a new point (Demo: the computer plays both ends).

@@ -195,6 +195,10 @@ class TSystem : public TBasicSystem, private TWorldEvents {
   // frame are dropped).
   bool RecordPoints = false;
   std::function<void(TReplay &&Replay)> OnPointRecorded;
+  // Called after every sub-step of the world's frame with its length in game ms, once the
+  // objects have moved and the sub-step's contact is answered (replays included): the long
+  // checks follow the ball's whole path with it. It must only read the world.
+  std::function<void(float StepTime)> OnSubStep;
   // Plays Replay from its start: its settings and generator state, then Restart into the
   // point; the menu, credits and replay list go. Points played meanwhile are not recorded
   // and count for no records. The live world, the console's settings, the titles and tint,
@@ -327,6 +331,7 @@ class TSystem : public TBasicSystem, private TWorldEvents {
   void PlaySound(const std::string &FileName) override;
   void EmitSparks(const TVector3 &Normal, const TVector3 &Position, float TimeLeft) override;
   void PointDecided(const TPointDecided &Point) override;
+  void SubStepSimulated(float Time) override;
   void FrameSimulated() override;
   void PointEnding(bool Demo) override;
   void PointBegun(bool Demo, uint32_t Seed) override;

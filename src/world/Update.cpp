@@ -102,6 +102,10 @@ void TSystem::AdvanceShown(float Time) {
   Messages->Update(Time * 0.0005f);
 }
 
+void TSystem::SubStepSimulated(float Time) {
+  if (OnSubStep) OnSubStep(Time);
+}
+
 void TSystem::FrameSimulated() {
   FLastFrameState = CurrentState();
   // The frame's own changes (a point's score, a decided level) replay by themselves.

@@ -193,7 +193,7 @@ TEST(ReplayFile, AVersionRefusalNamesWhatDiffers) {
       {"another frame encoding", With(Version, InputAt, 9),
        "a replay whose frames are in encoding 9; this Kelto3D 1.0.1 reads encoding 2"},
       {"another simulation", With(Version, SimulationAt, 1),
-       "a replay of simulation version 1; this Kelto3D 1.0.1 simulates version 2 and cannot play it"},
+       "a replay of simulation version 1; this Kelto3D 1.0.1 simulates version 3 and cannot play it"},
       {"a version with control bytes", With("1.0\x1b[2J\n"),
        "a replay of Kelto3D 1.0\\x1b[2J\\x0a; this Kelto3D 1.0.1 plays only its own replays"},
       {"a version with a backslash and a byte above 127", With("1\\\xff"),

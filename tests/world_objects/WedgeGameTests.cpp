@@ -68,7 +68,8 @@ TEST(Wedge, TheGameLetsAWedgedBallOutWithOneBurstOfSparks) {
 
 // Seen in a long headless run at level 4: the ball a few hundredths clear of both the far
 // paddle's rim and the wall, crossing that gap faster than one millisecond's sample, while
-// it leaves the paddle's plane (where the rim does not stop it).
+// it leaves the paddle's plane. Its path runs into the rim (the samples step over it): the
+// rim answers, the ball goes to and fro between rim and wall for a few ms, and flies on.
 TEST(Wedge, ABallBesideTheFarRimAndTheWallFliesOn) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   TGLTestWindow Window(160, 120);
@@ -91,8 +92,7 @@ TEST(Wedge, ABallBesideTheFarRimAndTheWallFliesOn) {
 
   const TVector3 Start = Ball.FPosition;
   S.Update(4.5f);
-  // Nothing to answer: the ball moves away from the wall and the paddle's plane.
-  EXPECT_EQ(S.Particles->Particles().Count, 0);
+  EXPECT_GE(Ball.FRally, 1) << "the rim did not answer";
   // The world moves on: out along the tube, away from the far paddle, inside the wall.
   EXPECT_LT(Ball.FPosition.z, Start.z - 0.5f);
   EXPECT_LE(std::hypot(Ball.FPosition.x, Ball.FPosition.y), 9.0f);

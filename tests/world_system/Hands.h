@@ -1,10 +1,14 @@
 // The near paddle played as people play it, for the long checks through the game system:
-// the computer (the demo), held in a corner, chasing the ball, random keys, a jerky mouse.
+// the computer (the demo), held in a corner, chasing the ball, random keys, a jerky mouse,
+// a follower reacting 150 to 300 ms late, left and right in turn every frame, and keys held
+// towards the wall on the ball's side.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <random>
+#include <utility>
 
 #include "sim/Geometry.h"
 #include "sim/Ball.h"
@@ -12,9 +16,11 @@
 #include "sim/Paddle.h"
 
 // How the near paddle is played in a run.
-enum class TPlayer { Computer, Corner, Chase, RandomKeys, Mouse };
-inline constexpr const char *PlayerNames[] = {"the computer", "held in a corner", "chasing the ball", "random keys",
-                                       "a jerky mouse"};
+enum class TPlayer { Computer, Corner, Chase, RandomKeys, Mouse, LateFollower, Jitter, WallPresser };
+inline constexpr int PlayerKinds = 8;
+inline constexpr const char *PlayerNames[] = {"the computer",      "held in a corner",  "chasing the ball",
+                                              "random keys",       "a jerky mouse",     "a late follower",
+                                              "left-right jitter", "pressing the wall"};
 
 // A person's hands on the near paddle: the velocity written before each frame while a point
 // runs (as the game window does), from keys at 0.015 units per ms an axis (up is -x, left
@@ -25,6 +31,7 @@ class THands {
     FKeys[0] = Pick();
     FKeys[1] = Pick();
     if (FKeys[0] == 0 && FKeys[1] == 0) FKeys[0] = 1;  // a corner is somewhere
+    if (Player == TPlayer::LateFollower) FLag = std::uniform_real_distribution<float>(150, 300)(Choice);
   }
   // DeltaTime real ms, GameTime what the world will move for.
   TVector3 Steer(const TSystem &S, float DeltaTime, float GameTime) {
@@ -63,6 +70,23 @@ class THands {
         }
         return V;
       }
+      case TPlayer::LateFollower: {
+        // Chases where the ball was FLag real ms ago.
+        FClock += DeltaTime;
+        FSeen.push_back({FClock, Ball});
+        while (FSeen.size() > 1 && FSeen[1].first <= FClock - FLag) FSeen.pop_front();
+        const TVector3 Was = FSeen.front().second;
+        auto Towards = [](float d) { return d > 0.5f ? 1 : d < -0.5f ? -1 : 0; };
+        return Keys(Towards(Was.x - Pad.x), Towards(Was.y - Pad.y));
+      }
+      case TPlayer::Jitter:
+        FFlip = !FFlip;
+        return Keys(FKeys[0], FFlip ? 1 : -1);
+      case TPlayer::WallPresser: {
+        // Towards the wall on the ball's side, whatever the paddle is against already.
+        auto Side = [](float d) { return d > 0 ? 1 : d < 0 ? -1 : 0; };
+        return Keys(Side(Ball.x), Side(Ball.y));
+      }
     }
     return S.World.Paddles[0].FVelocity;
   }
@@ -77,4 +101,7 @@ class THands {
   int FKeys[2] = {0, 0};
   float FHeld = 0;
   float FLead[2] = {0, 0};
+  float FLag = 0, FClock = 0;
+  std::deque<std::pair<float, TVector3>> FSeen;  // real ms, ball position
+  bool FFlip = false;
 };

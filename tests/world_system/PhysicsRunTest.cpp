@@ -2,18 +2,23 @@
 // lengths from 1 to 200 ms and time factors from 0.1 to 20, the shared generator seeded
 // differently for every run. The near paddle is played as people play it, run by run: the
 // computer (the demo), a player holding it in a corner, one chasing the ball at the keys'
-// speed, one pressing keys at random every few hundred milliseconds, and a mouse that jerks
-// and is caught up with. After every frame: the update returned (a watchdog aborts the run
-// when a frame takes more than a minute), nothing is NaN, the ball is in the tube with its
-// centre outside both paddles, it has flown on (a frame of many bounces counts, however
-// fast), and the sparks stay bounded.
+// speed, one pressing keys at random every few hundred milliseconds, a mouse that jerks and
+// is caught up with, a follower reacting 150 to 300 ms late, left and right in turn every
+// frame, and keys held towards the wall. After every sub-step (its straight path): the
+// ball's centre did not cross a paddle's plane while in the paddle, nor leave the tube
+// through its wall. After every frame: the update returned (a watchdog aborts the run when
+// a frame has used a minute of processor time), nothing is NaN, the ball is in the tube with
+// its centre outside both paddles, it has flown on, the frame's whole game time was
+// simulated, and the sparks stay bounded.
 //
-// The suite runs a few simulated minutes. A long run:
+// The suite runs a few simulated minutes at levels 1-30; `ctest -L long` runs
+// world_physics_long_test, ten game hours at levels 1-99 with one spark a burst. A long run:
 //   KELTO_PHYSICS_HOURS=100 nice -n 10 build/tests/world_physics_run_test
-// (simulated hours of game time in all; a summary is printed at the end), with
-// KELTO_PHYSICS_LEVELS=31-99 for other levels (default 1-30), KELTO_PHYSICS_FIRST_RUN=N to
-// start at run N (two processes with first runs 0 and 100000 share a check between two
-// cores), and KELTO_PHYSICS_SPARKS=1 for one spark a burst (several times faster).
+// (simulated hours of game time in all; a summary by level band and hand is printed at the
+// end), with KELTO_PHYSICS_LEVELS=21-40 for other levels (default 1-30),
+// KELTO_PHYSICS_FIRST_RUN=N to start at run N (two processes with first runs 0 and 100000
+// share a check between two cores), and KELTO_PHYSICS_SPARKS=1 for one spark a burst
+// (several times faster; 0 for none).
 //
 // Every point a person plays is recorded as the game records it and, once the run is over,
 // played again from its replay file through the same frame update: the world after every
@@ -28,12 +33,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <filesystem>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+
+#include <pthread.h>
 
 #include "GLTestWindow.h"
 #include "Hands.h"
@@ -50,8 +58,7 @@
 
 namespace {
 
-// The ball's centre never enters a paddle (it may pass through a rim's edge while it leaves
-// the paddle's plane, where the rim does not stop it).
+// How deep the ball may reach into the wall or a paddle where its path is checked: rounding.
 constexpr float WallTolerance = 0.001f;
 // The pool's own limit (20000, 200 bursts).
 constexpr int32_t SparkLimit = MaxParticles;
@@ -93,10 +100,15 @@ std::string Describe(const TState &S) {
   return Text;
 }
 
-// Aborts the process when the frame counter stands still for a minute of wall time.
+// Aborts the process when the frame counter stands still while the watched thread (the one
+// that makes the watchdog) uses a minute of processor time: a machine busy with other work
+// slows the check down but does not set it off.
 class TWatchdog {
  public:
-  TWatchdog() : FThread([this] { Watch(); }) {}
+  TWatchdog() {
+    if (pthread_getcpuclockid(pthread_self(), &FClock) != 0) FClock = CLOCK_PROCESS_CPUTIME_ID;
+    FThread = std::thread([this] { Watch(); });
+  }
   ~TWatchdog() {
     {
       std::lock_guard<std::mutex> Lock(FMutex);
@@ -112,18 +124,28 @@ class TWatchdog {
   }
 
  private:
+  double CpuSeconds() const {
+    timespec Now{};
+    clock_gettime(FClock, &Now);
+    return static_cast<double>(Now.tv_sec) + 1e-9 * static_cast<double>(Now.tv_nsec);
+  }
   void Watch() {
     std::unique_lock<std::mutex> Lock(FMutex);
     long Seen = -1;
-    while (!FWake.wait_for(Lock, std::chrono::seconds(60), [this] { return FStop; })) {
-      if (FTicks == Seen) {
-        std::fprintf(stderr, "A frame update has not returned for a minute; before it: %s\n", Describe(FState).c_str());
+    double SeenAt = CpuSeconds();
+    while (!FWake.wait_for(Lock, std::chrono::seconds(5), [this] { return FStop; })) {
+      if (FTicks != Seen) {
+        Seen = FTicks;
+        SeenAt = CpuSeconds();
+      } else if (CpuSeconds() - SeenAt > 60) {
+        std::fprintf(stderr, "A frame update has used a minute of processor time; before it: %s\n",
+                     Describe(FState).c_str());
         std::fflush(stderr);
         std::_Exit(3);
       }
-      Seen = FTicks;
     }
   }
+  clockid_t FClock{};
   std::mutex FMutex;
   std::condition_variable FWake;
   bool FStop = false;
@@ -131,6 +153,49 @@ class TWatchdog {
   TState FState{};
   std::thread FThread;
 };
+
+// Processor time of the calling thread, ms.
+double ThreadCpuMs() {
+  timespec Now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+  return 1e3 * static_cast<double>(Now.tv_sec) + 1e-6 * static_cast<double>(Now.tv_nsec);
+}
+
+// Level bands of the summary.
+constexpr int Bands = 3;
+constexpr const char *BandNames[Bands] = {"1-20", "21-40", "41-99"};
+int BandOf(int32_t Level) { return Level <= 20 ? 0 : Level <= 40 ? 1 : 2; }
+
+// What the sub-step observer counts, by band and hand.
+struct TTally {
+  double PointMs = 0;      // game time with a point running
+  long ThroughPaddle = 0;  // centre across a paddle's plane while in the paddle
+  long ThroughWall = 0;    // centre beyond the wall's reach within the tube
+  int64_t Contacts = 0, Swept = 0;
+  double GameMs = 0, SimulatedMs = 0, CpuMs = 0;
+};
+
+// The ball's centre crossing a paddle's plane along the straight path A -> B (relative to
+// the paddle at the sub-step's start and end): how deep the ball is in the paddle there.
+float CrossingOverlap(const TVector3 &A, const TVector3 &B, const TPaddle &Pad, float BallRadius) {
+  if ((A.z < 0) == (B.z < 0) || A.z == B.z) return -1e9f;
+  const float s = A.z / (A.z - B.z);
+  const float x = A.x + (B.x - A.x) * s, y = A.y + (B.y - A.y) * s;
+  return BallRadius + Pad.FHalfThickness - std::max(0.0f, std::hypot(x, y) - Pad.FRadius);
+}
+
+// Whether the straight path A -> B takes the centre beyond Reach of the axis within the
+// tube's length (|z| <= HalfLength).
+bool LeavesThroughTheWall(const TVector3 &A, const TVector3 &B, float Reach, float HalfLength) {
+  const double dx = B.x - A.x, dy = B.y - A.y;
+  const double a = dx * dx + dy * dy, b = 2 * (A.x * dx + A.y * dy), c = A.x * A.x + A.y * A.y - double(Reach) * Reach;
+  if (c > 0) return std::fabs(A.z) <= HalfLength && b > 0;  // out already, going further
+  if (!(a > 0)) return false;
+  const double Disc = b * b - 4 * a * c;
+  const double s = (-b + std::sqrt(std::max(0.0, Disc))) / (2 * a);  // the way out
+  if (!(s <= 1)) return false;
+  return std::fabs(A.z + (B.z - A.z) * s) <= HalfLength;
+}
 
 // Counts the sounds asked for; plays none.
 class TCountingSound : public TSoundSystem {
@@ -160,13 +225,14 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
   S.OnPointRecorded = [&](TReplay &&Replay) { Recorded.push_back(EncodeReplay(Replay)); };
   long Replayed = 0, ReplayFaults = 0;
   double ReplayedMs = 0;
+  TWatchdog Watchdog;
   // Plays every recorded point again from its file; the world must end where it ended.
   const auto ReplayRecorded = [&] {
     for (const std::vector<uint8_t> &File : Recorded) {
       const TReplay Replay = DecodeReplay(File.data(), File.size(), KELTO_VERSION);
       S.BeginReplay(Replay);
-      while (S.ReplayNextFrame()) {
-      }
+      do Watchdog.Tick(Snapshot(S));
+      while (S.ReplayNextFrame());
       ++Replayed;
       for (const TReplayRecord &Record : Replay.Records)
         if (Record.Kind == TReplayRecord::TKind::Frame)
@@ -186,14 +252,73 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
   LowLevel = std::clamp(LowLevel, 1, 99);
   TopLevel = std::clamp(TopLevel, LowLevel, 99);
   // A run ends after 10 minutes of game time (less in a short check: at least 20 runs) or
-  // 20000 frames; beyond level 25, where the ball bounces every few milliseconds or faster
-  // and a long frame spends its whole budget of sub-steps, after 100 frames. Runs follow
-  // each other until the hours are played.
+  // 20000 frames. Runs follow each other until the hours are played.
   const double RunMs = std::min(600000.0, Hours * 3600000 / 20);
 
-  TWatchdog Watchdog;
   double GameMs = 0, Frames = 0;
-  double PlayerMs[5] = {};
+  double PlayerMs[PlayerKinds] = {};
+  TTally Tally[Bands][PlayerKinds];
+  TTally *Now = &Tally[0][0];  // the run's
+  const auto PrintTally = [&] {
+    // By level band and hand: point-hours, passes through a paddle and the wall (each per
+    // point-hour), contacts, those the exact swept test answered where the samples missed,
+    // processor time per game second of the frame update, and the share of game time simulated.
+    std::printf("band   hand                point-h  through-paddle (/point-h)  through-wall  contacts  swept  "
+                "cpu-ms/game-s  simulated\n");
+    for (int b = 0; b < Bands; ++b) {
+      TTally Sum;
+      for (int h = 0; h <= PlayerKinds; ++h) {
+        const TTally &T = h < PlayerKinds ? Tally[b][h] : Sum;
+        if (T.GameMs <= 0) continue;
+        std::printf("%-6s %-19s %7.2f  %6ld (%.3f)  %6ld  %10lld  %6lld  %8.1f  %7.3f %%\n", BandNames[b],
+                    h < PlayerKinds ? PlayerNames[h] : "all", T.PointMs / 3600000, T.ThroughPaddle,
+                    T.PointMs > 0 ? T.ThroughPaddle / (T.PointMs / 3600000) : 0.0, T.ThroughWall,
+                    static_cast<long long>(T.Contacts), static_cast<long long>(T.Swept), 1000 * T.CpuMs / T.GameMs,
+                    100 * T.SimulatedMs / T.GameMs);
+        if (h < PlayerKinds) {
+          Sum.PointMs += T.PointMs;
+          Sum.ThroughPaddle += T.ThroughPaddle;
+          Sum.ThroughWall += T.ThroughWall;
+          Sum.Contacts += T.Contacts;
+          Sum.Swept += T.Swept;
+          Sum.GameMs += T.GameMs;
+          Sum.SimulatedMs += T.SimulatedMs;
+          Sum.CpuMs += T.CpuMs;
+        }
+      }
+    }
+    std::fflush(stdout);
+  };
+  // The sub-step observer: the ball's and the paddles' positions after the last sub-step.
+  TVector3 LastBall{}, LastPad[2]{};
+  std::string PathFault;
+  auto Remember = [&] {
+    LastBall = S.World.Ball.FPosition;
+    for (int i = 0; i < 2; ++i) LastPad[i] = S.World.Paddles[i].FPosition;
+  };
+  bool Watching = false;  // only while a run is played, not while its points are replayed
+  S.OnSubStep = [&](float StepTime) {
+    if (!Watching) return;
+    Now->SimulatedMs += StepTime;
+    const TBall &B = S.World.Ball;
+    for (int i = 0; i < 2; ++i) {
+      const TPaddle &Pad = S.World.Paddles[i];
+      const float Overlap =
+          CrossingOverlap(Vec3Sub(LastBall, LastPad[i]), Vec3Sub(B.FPosition, Pad.FPosition), Pad, B.FRadius);
+      if (Overlap > WallTolerance) {
+        ++Now->ThroughPaddle;
+        if (PathFault.empty())
+          PathFault = "the ball's centre crossed paddle " + std::to_string(i) + "'s plane " + std::to_string(Overlap) +
+                      " deep in it, from " + Describe(Snapshot(S));
+      }
+    }
+    if (LeavesThroughTheWall(LastBall, B.FPosition, S.World.Wall.FRadius - B.FRadius + WallTolerance,
+                             S.World.Wall.FHalfLength)) {
+      ++Now->ThroughWall;
+      if (PathFault.empty()) PathFault = "the ball's centre left through the wall, to " + Describe(Snapshot(S));
+    }
+    Remember();
+  };
   long Points = 0;
   float DeepestPaddle = -1e9f, DeepestWall = -1e9f;
   int32_t MostSparks = 0, MostSlots = 0;
@@ -214,7 +339,7 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
     const int32_t Level = LowLevel + static_cast<int32_t>(Choice() % static_cast<unsigned>(TopLevel - LowLevel + 1));
     const float TimeFactor = static_cast<float>(0.1 * std::pow(200.0, std::uniform_real_distribution<double>(0, 1)(Choice)));
     const float BaseFrame = static_cast<float>(std::pow(200.0, std::uniform_real_distribution<double>(0, 1)(Choice)));
-    const auto Player = static_cast<TPlayer>(Choice() % 5);
+    const auto Player = static_cast<TPlayer>(Choice() % PlayerKinds);
     THands Hands(Player, Choice);
     std::uniform_real_distribution<float> Jitter(0.5f, 1.5f);
     SCOPED_TRACE("run " + std::to_string(Run) + ", level " + std::to_string(Level) + ", time factor " +
@@ -236,7 +361,9 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
     float Waited = 0;  // real ms since a person's point ended (they press space after a while)
     float Wait = 500;
     uint8_t LastState = S.World.RoundState;
-    const long FrameLimit = Level > 25 ? 100 : 20000;
+    const long FrameLimit = 20000;
+    Now = &Tally[BandOf(Level)][static_cast<int>(Player)];
+    Watching = true;
     while (RunElapsed < RunMs && Frame < FrameLimit) {
       const float DeltaTime = std::clamp(BaseFrame * Jitter(Choice), 1.0f, 200.0f);
       const float GameTime = FrameGameTime(DeltaTime, TimeFactor);
@@ -256,11 +383,22 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
       }
       const TState Before = Snapshot(S);
       Watchdog.Tick(Before);
+      const bool PointOn = S.World.RoundState == 0;
+      Remember();
+      PathFault.clear();
+      const double SimulatedBefore = Now->SimulatedMs;
+      const int64_t SweptBefore = S.World.Ball.FSweptContacts;
+      const double CpuBefore = ThreadCpuMs();
       const double Flown = S.World.Ball.FDistanceTravelled;
       const int64_t ContactsBefore = S.World.Ball.FContacts;
       const long SoundsBefore = Sound.Requests;
       const int64_t BurstsBefore = S.Particles->Bursts();
       S.Advance(Input);
+      Now->CpuMs += ThreadCpuMs() - CpuBefore;
+      Now->GameMs += GameTime;
+      if (PointOn) Now->PointMs += GameTime;
+      Now->Contacts += S.World.Ball.FContacts - ContactsBefore;
+      Now->Swept += S.World.Ball.FSweptContacts - SweptBefore;
       RunElapsed += GameTime;
       ++Frame;
       if (LastState == 0 && S.World.RoundState != 0) ++Points;
@@ -270,7 +408,11 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
       Bursts += S.Particles->Bursts() - BurstsBefore;
 
       const TBall &B = S.World.Ball;
-      std::string Fault;
+      std::string Fault = PathFault;
+      // The frame's whole game time went through its sub-steps (bar the rounding it carries).
+      if (GameTime > 0 && !(std::fabs(Now->SimulatedMs - SimulatedBefore - GameTime) <= 0.011 + 1e-6 * GameTime))
+        Fault = "the frame simulated " + std::to_string(Now->SimulatedMs - SimulatedBefore) + " of " +
+                std::to_string(GameTime) + " ms";
       if (!(Finite(B.FPosition) && Finite(B.FVelocity) && Finite(B.FSpin))) Fault = "NaN or infinite ball";
       bool CentreIn = false;
       for (const TPaddle &Pad : S.World.Paddles) {
@@ -281,13 +423,8 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
         DeepestPaddle = std::max(DeepestPaddle, Depth);
         CentreIn = CentreIn || Depth >= B.FRadius;
       }
-      // The wall's sample one ms ahead may lie beyond the tube's end, where a crossing is
-      // passed over (the ball leaves through the end): checked only where it cannot.
-      // A ball faster than a paddle's rim is wide (2.6 units) a millisecond may fly over the
-      // rim between two of its samples, into the disc beside the face it has already passed:
-      // counted, once a passage. Slower, its centre never gets in.
-      const bool Sampled = Vec3Length(Before.Velocity) <= 2 * (B.FRadius + S.World.Paddles[0].FHalfThickness);
-      if (CentreIn && Sampled) Fault = "the ball's centre inside a paddle";
+      // Whatever its speed, the ball's centre never gets into a paddle.
+      if (CentreIn) Fault = "the ball's centre inside a paddle";
       if (CentreIn && !WasIn) ++FastThroughPaddle;
       WasIn = CentreIn;
       if (std::fabs(B.FPosition.z) + std::fabs(B.FVelocity.z) <= S.World.Wall.FHalfLength) {
@@ -313,10 +450,14 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
         break;
       }
     }
+    Watching = false;
     MostSparks = std::max(MostSparks, S.Particles->Particles().LiveCount());
     GameMs += RunElapsed;
     PlayerMs[static_cast<int>(Player)] += RunElapsed;
-    if (HoursText && Run % 50 == 49) std::fprintf(stderr, "%d runs, %.2f hours\n", Run + 1, GameMs / 3600000);
+    if (HoursText && Run % 10 == 9) {
+      std::fprintf(stderr, "%d runs, %.2f hours\n", Run + 1, GameMs / 3600000);
+      PrintTally();
+    }
     (Level > 25 ? FastMs : SlowMs) += RunElapsed;
     Frames += static_cast<double>(Frame);
   }
@@ -326,7 +467,8 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
               ReplayFaults);
   std::printf("%d runs with a fault; levels %d-%d; ", Faults, LowLevel, TopLevel);
   std::printf("%.2f hours at levels 1-25, %.2f above; near paddle:", SlowMs / 3600000, FastMs / 3600000);
-  for (int i = 0; i < 5; ++i) std::printf(" %s %.2f h%s", PlayerNames[i], PlayerMs[i] / 3600000, i < 4 ? "," : ";\n");
+  for (int i = 0; i < PlayerKinds; ++i)
+    std::printf(" %s %.2f h%s", PlayerNames[i], PlayerMs[i] / 3600000, i < PlayerKinds - 1 ? "," : ";\n");
   std::printf("%d runs, %.2f simulated hours, %.0f frames, %ld points; %lld contacts, %ld asked for a sound (%.1f %%), "
               "%lld bursts (%.1f %% of the sounds); deepest into a paddle %.4f, into the wall %.5f; "
               "live sparks at a run's end at most %d, pool at most %d slots; ball still for at most %d frames; "
@@ -336,6 +478,9 @@ TEST(PhysicsRun, PlayAtEveryLevelFrameLengthTimeFactorAndHandStaysSound) {
               static_cast<long long>(Bursts),
               Sounds > 0 ? 100.0 * static_cast<double>(Bursts) / static_cast<double>(Sounds) : 0.0, DeepestPaddle,
               DeepestWall, MostSparks, MostSlots, LongestStill, FastThroughPaddle);
+  PrintTally();
+  std::fflush(stdout);
+  S.OnSubStep = nullptr;
 }
 
 }  // namespace

@@ -352,9 +352,19 @@ TEST(SubSteps, SplitTheFrameAtCollisionsAndAtMostEveryHundredMs) {
       // A contact a hair after the start does not end the frame: the rest follows.
       {"contact too soon to count", 70, {1e-7f}, {1e-7f, 70}},
       {"contact too soon to count, far beyond float resolution", 1e30f, {1e-7f}, {1e-7f, 100}},
+      // Every step a contact that vanishes in the rounding of what is left: the frame ends
+      // once that rounding reaches a hundredth of a ms.
+      {"contacts every 50 ms, far beyond float resolution", 1e30f, std::vector<float>(10, 50.0f), {50}},
       // Contacts answering each other at one instant end the frame after 16 steps.
       {"contacts at one instant", 50, std::vector<float>(50, 0.0f), std::vector<float>(16, 0.0f)},
-      {"a contact every 0.01 ms", 50, std::vector<float>(3000, 0.01f), std::vector<float>(2000, 0.01f)},
+      // However many contacts a frame holds, all of its time is simulated.
+      {"a contact every 0.01 ms", 50, std::vector<float>(3000, 0.01f), [] {
+         std::vector<float> Steps(3000, 0.01f);
+         float Remaining = 50;
+         for (int i = 0; i < 3000; ++i) Remaining -= 0.01f;
+         Steps.push_back(Remaining);
+         return Steps;
+       }()},
       {"contacts at one instant, then on", 50, std::vector<float>(15, 0.0f), [] {
          std::vector<float> Steps(15, 0.0f);
          Steps.push_back(50);
@@ -368,9 +378,28 @@ TEST(SubSteps, SplitTheFrameAtCollisionsAndAtMostEveryHundredMs) {
       const size_t n = Steps.size();
       if (n < C.CollisionAt.size() && C.CollisionAt[n] >= 0) I.Time = C.CollisionAt[n];
       Steps.push_back(I.Time);
-      ASSERT_LE(Steps.size(), 2000u) << C.Name;
+      ASSERT_LE(Steps.size(), 10000u) << C.Name;
     });
     EXPECT_EQ(Steps, C.Steps) << C.Name;
+  }
+}
+
+// A ball at the highest speeds bounces every fraction of a microsecond: steps far below a
+// float step of what is left of the frame still add up to the whole frame.
+TEST(SubSteps, StepsTooShortToShowInTheFramesLengthAddUpToIt) {
+  for (const float Frame : {16.0f, 200.0f, 4000.0f}) {
+    TDetectionInfo Info;
+    double Simulated = 0;
+    long Steps = 0;
+    const float Returned = RunSubSteps(Frame, Info, [&](TDetectionInfo &I) {
+      ++Steps;
+      if (Steps <= 100000) I.Time = std::min(I.Time, 1e-6f * Frame / 16);
+      Simulated += I.Time;
+      ASSERT_LE(Steps, 200000);
+    });
+    EXPECT_NEAR(Simulated, Frame, 0.011) << Frame << " ms";
+    EXPECT_NEAR(Returned, Frame, 0.011) << Frame << " ms";
+    EXPECT_LE(Steps, 100000 + static_cast<long>(Frame / 100) + 2) << Frame << " ms";
   }
 }
 
