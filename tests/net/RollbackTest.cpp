@@ -88,6 +88,9 @@ struct TWiredMatch : TWorldsSetUp {
     Join = std::make_unique<TNetSession>(TNetRole::Join, std::move(JoinEnd), Setup, Now);
     HostSim.KeepTickSums = true;
   }
+  // Each session says goodbye as it goes; the wire is cut first, so that neither end sends
+  // towards an end already gone.
+  ~TWiredMatch() { ToHost->Other = ToJoin->Other = nullptr; }
   void Frame() {
     Now += 10;
     ++ToHost->Frame;
