@@ -61,12 +61,14 @@ e2e_steer_right_and_lose() {
   console "TimeFactor 1" 'timefactor == 1'
   e2e_wait_until 'xdotool mousemove_relative -- 100 0; e2e_state_holds "round == 1 && title != \"\"" "$(e2e_state_line)"' \
     "the point lost with the paddle held against the wall (round == 1, a title)"
-  shot lost
-  e2e_above "$(e2e_title lost)" 1 || fail "no title in the picture of the lost point ($(e2e_title lost)% title pixels)"
+  # The title the trace shows reaches the picture a frame or more later (and fades in): the
+  # pictures are taken until it shows.
+  e2e_poll 'shot lost; e2e_above "$(e2e_title lost)" 1' "the title in the picture of the lost point" "$pid" \
+    'echo "$(e2e_title lost)% title pixels"'
 
   console "TimeFactor 0.1" 'timefactor == 0.1'
   keys space  # the next point
   e2e_wait_state 'round == 0 && title == ""' "the next point after Space"
-  shot next
-  e2e_above 0.5 "$(e2e_title next)" || fail "Space did not start the next point ($(e2e_title next)% title pixels)"
+  e2e_poll 'shot next; e2e_above 0.5 "$(e2e_title next)"' "the title gone from the picture after Space" "$pid" \
+    'echo "$(e2e_title next)% title pixels"'
 }
